@@ -1,0 +1,54 @@
+/* efgcvt.h - ecvt, fcvt and gcvt: exact floating-point-to-text conversions for C. */
+/* SPDX-License-Identifier: MIT */
+#ifndef EFGCVT_H
+#define EFGCVT_H
+
+/* The platform's <stdlib.h> may declare these three names too, and in C++ it marks them
+   non-throwing; every declaration of a function must agree on that, in either order. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define EFGCVT_NOTHROW noexcept
+#elif defined(__cplusplus)
+#define EFGCVT_NOTHROW throw()
+#else
+#define EFGCVT_NOTHROW
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The first ndigit significant digits of value's exact binary value, rounded half to
+   even, with neither sign nor radix character; *decpt receives the radix position
+   counted from the start of the digits, *sign 1 when value's sign bit is set, else 0.
+     ecvt(123.456, 5)  -> "12346", decpt 3     ecvt(0.001234, 2) -> "12", decpt -2
+     ecvt(9.995, 1)    -> "1",     decpt 2     ecvt(-0.0, 3)     -> "000", decpt 1, sign 1
+     ecvt(0.1, 0)      -> "",      decpt 0     ecvt(-INFINITY, 3) -> "inf", decpt 0, sign 1
+   The digits live in a 323-byte buffer of ecvt's own, overwritten by its next call:
+   more than 322 digits come back as the value rounded to 322. */
+char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
+
+/* Like ecvt, but value rounded half to even to ndigit places after the radix character
+   (ndigit < 0: to a multiple of 10^-ndigit), from its first significant digit.
+     fcvt(123.456, 2)  -> "12346", decpt 3     fcvt(0.000123, 5) -> "12", decpt -3
+     fcvt(123.456, -1) -> "120",   decpt 3     fcvt(0.04, 1)     -> "00", decpt 1
+     fcvt(1e308, 13)   -> all 309 integer digits and 13 zeros, decpt 309
+   The digits live in a second 323-byte buffer, fcvt's own; when they would need more
+   than 322 characters, the value comes back rounded to 322 significant digits. */
+char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
+
+/* value written into buf as sprintf's "%.*g" writes it with precision ndigit (0 counts as
+   1, a negative count as 6), with the current locale's radix character; returns buf.
+     gcvt(100, 5, buf) -> "100"   gcvt(0.00001, 3, buf) -> "1e-05"   gcvt(-1.5, 6, buf) -> "-1.5"
+   buf must hold P + 7 bytes for that precision P (sign, radix, "e-324", NUL), plus the
+   extra bytes of a radix character that is wider than one byte. */
+char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW;
+
+/* ecvt's and fcvt's buffers are shared by every caller in the process: calls of the same
+   function must not overlap (threads, signal handlers); ecvt and fcvt may run at the
+   same time, and gcvt keeps no state. */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* EFGCVT_H */

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// The digit routines' contract, case by case, and what they may touch in the buffer.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cvt_r.h"
+#include "exact_reference.h"
+
+namespace {
+
+using Routine = int (*)(double, int, int *, int *, char *, std::size_t) noexcept;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::nan("");
+const double kNegativeNaN = -std::nan("");
+constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+
+struct Case {
+  double value;
+  int ndigit;
+  std::string digits;
+  int decpt;
+  int sign;
+  int status = 0;
+  std::size_t len = 323;
+};
+
+std::string operator*(const std::string &digits, int zeros) { return digits + std::string(static_cast<std::size_t>(zeros), '0'); }
+
+void expect_cases(Routine routine, const std::vector<Case> &cases) {
+  for (const Case &c : cases) {
+    std::vector<char> buf(c.len + 1, '#');
+    int decpt = 12345;
+    int sign = 12345;
+    const int status = routine(c.value, c.ndigit, &decpt, &sign, buf.data(), c.len);
+    SCOPED_TRACE(testing::Message() << "value " << c.value << " (" << std::hexfloat << c.value << std::defaultfloat
+                                    << "), ndigit " << c.ndigit << ", len " << c.len);
+    EXPECT_EQ(buf.data(), c.digits);
+    EXPECT_EQ(decpt, c.decpt);
+    EXPECT_EQ(sign, c.sign);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+const std::string kExactTenth = "1000000000000000055511151231257827021181583404541015625";
+const std::string kExact1e308 =
+    "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328978494688899061249669721172"
+    "515611590283743140088328307009198146046031271664502933027185697489699588559043338384466165001178426897626212945177628"
+    "091195786707458122783970171784415105291802893207873272974885715430223118336";
+
+TEST(EcvtR, SignificantDigitsOfTheExactValue) {
+  expect_cases(efgcvt::ecvt_r, {
+      {123.456, 5, "12346", 3, 0},
+      {123.456, 17, "12345600000000000", 3, 0},  // 123.4560000000000030695...
+      {DBL_MAX, 17, "17976931348623157", 309, 0},
+      {0.1, 25, "1000000000000000055511151", 0, 0},
+      {0.1, 70, kExactTenth * 15, 0, 0},
+      {0.001234, 2, "12", -2, 0},
+      {-7.0, 3, "700", 1, 1},
+      {kMinSubnormal, 5, "49407", -323, 0},
+      {1e23, 17, "99999999999999992", 23, 0},  // the double just below 10^23
+  });
+}
+
+TEST(EcvtR, CarryAddsADigitToDecpt) {
+  expect_cases(efgcvt::ecvt_r, {
+      {9.995, 1, "1", 2, 0},  // 9.99499999... rounds to 10
+      {999.96, 3, "100", 4, 0},
+      {1e23, 15, "100000000000000", 24, 0},
+      {1e153, 18, "100000000000000000", 154, 0},  // 0.(18 nines)7334... x 10^153
+  });
+}
+
+TEST(EcvtR, ExactTiesRoundToEven) {
+  expect_cases(efgcvt::ecvt_r, {
+      {0.125, 2, "12", 0, 0},
+      {0.375, 2, "38", 0, 0},
+      {2.5, 1, "2", 1, 0},
+      {-3.5, 1, "4", 1, 1},
+      {0.5, 1, "5", 0, 0},
+  });
+}
+
+TEST(EcvtR, NoDigitsStillGiveTheUnroundedDecpt) {
+  expect_cases(efgcvt::ecvt_r, {
+      {0.1, 0, "", 0, 0},
+      {123.456, 0, "", 3, 0},
+      {9.999, -3, "", 1, 0},
+      {1e23, 0, "", 23, 0},
+      {1e153, INT_MIN, "", 153, 0},  // just below 10^153
+      {1000.0, -1, "", 4, 0},
+      {kMinSubnormal, 0, "", -323, 0},
+  });
+}
+
+TEST(EcvtR, ZeroInfinityAndNaN) {
+  expect_cases(efgcvt::ecvt_r, {
+      {0.0, 3, "000", 1, 0},
+      {-0.0, 3, "000", 1, 1},
+      {0.0, 0, "", 1, 0},
+      {-0.0, INT_MIN, "", 1, 1},
+      {kInf, 5, "inf", 0, 0},
+      {-kInf, 5, "inf", 0, 1},
+      {kNaN, 5, "nan", 0, 0},
+      {kNegativeNaN, 0, "nan", 0, 1},
+  });
+}
+
+TEST(EcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
+  expect_cases(efgcvt::ecvt_r, {
+      {0.1, 25, "100000000", 0, 0, -1, 10},
+      {9.96, 3, "10", 2, 0, -1, 3},
+      {123.456, 5, "", 3, 0, -1, 1},
+      {0.0, 5, "000", 1, 0, -1, 4},
+      {-kInf, 5, "in", 0, 1, -1, 3},
+      {kNaN, 1, "", 0, 0, -1, 1},
+      {0.1, INT_MAX, kExactTenth * 267, 0, 0, -1, 323},
+      {123.456, 3, "123", 3, 0, 0, 4},  // exactly fills the buffer
+      {kInf, 3, "inf", 0, 0, 0, 4},
+      {0.5, 0, "", 0, 0, 0, 1},
+  });
+}
+
+TEST(FcvtR, DigitsThroughTheRoundingPlace) {
+  expect_cases(efgcvt::fcvt_r, {
+      {123.456, 2, "12346", 3, 0},
+      {0.000123, 5, "12", -3, 0},
+      {-0.000123, 7, "1230", -3, 1},
+      {0.05, 1, "1", 0, 0},  // 0.05000000000000000277...
+      {9.96, 1, "100", 2, 0},
+      {0.1, 25, "1000000000000000055511151", 0, 0},
+      {1e308, 13, kExact1e308 * 13, 309, 0},
+      {kMinSubnormal, 340, "49406564584124654", -323, 0},
+  });
+}
+
+TEST(FcvtR, NegativeNdigitRoundsLeftOfPoint) {
+  expect_cases(efgcvt::fcvt_r, {
+      {123.456, -1, "120", 3, 0},
+      {150.0, -2, "200", 3, 0},
+      {250.0, -2, "200", 3, 0},  // a tie goes to the even multiple
+      {-349.0, -2, "300", 3, 1},
+      {523.456, -3, "1000", 4, 0},  // rounding just above the first digit
+      {500.00000000000006, -3, "1000", 4, 0},
+      {DBL_MAX, -308, std::string("2") * 308, 309, 0},
+      {1e153, -153, std::string("1") * 153, 154, 0},
+  });
+}
+
+TEST(FcvtR, RoundingToZeroGivesTheZeroForm) {
+  expect_cases(efgcvt::fcvt_r, {
+      {0.04, 1, "00", 1, 0},
+      {0.1, 0, "0", 1, 0},
+      {0.5, 0, "0", 1, 0},  // a tie goes to the even multiple, zero
+      {50.0, -2, "0", 1, 0},
+      {500.0, -3, "0", 1, 0},
+      {123.456, -3, "0", 1, 0},
+      {123.456, -5, "0", 1, 0},
+      {-2.5, INT_MIN, "0", 1, 1},
+      {kMinSubnormal, 5, "000000", 1, 0},
+  });
+}
+
+TEST(FcvtR, ExactTiesRoundToEven) {
+  expect_cases(efgcvt::fcvt_r, {
+      {1.5, 0, "2", 1, 0},
+      {2.5, 0, "2", 1, 0},
+      {0.125, 2, "12", 0, 0},
+      {0.375, 2, "38", 0, 0},
+  });
+}
+
+TEST(FcvtR, ZeroInfinityAndNaN) {
+  expect_cases(efgcvt::fcvt_r, {
+      {0.0, 3, "0000", 1, 0},
+      {-0.0, 0, "0", 1, 1},
+      {0.0, -4, "0", 1, 0},
+      {kInf, 2, "inf", 0, 0},
+      {-kInf, -2, "inf", 0, 1},
+      {kNegativeNaN, 2, "nan", 0, 1},
+  });
+}
+
+TEST(FcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
+  expect_cases(efgcvt::fcvt_r, {
+      {123.456, 2, "1235", 3, 0, -1, 5},
+      {123.456, 1, "1235", 3, 0, 0, 5},  // exactly fills the buffer
+      {0.0, 5, "000", 1, 0, -1, 4},
+      {1e-300, 5, "100", -299, 0, -1, 4},  // even the zero form does not fit
+      {1.0, INT_MAX, std::string("1") * 321, 1, 0, -1, 323},
+      {1e308, 14, kExact1e308 * 13, 309, 0, -1, 323},
+      {123.456, 2, "", 3, 0, -1, 1},
+  });
+}
+
+TEST(CvtR, NoBufferStoresSignAndZeroDecpt) {
+  for (Routine routine : {efgcvt::ecvt_r, efgcvt::fcvt_r}) {
+    int decpt = 7;
+    int sign = 7;
+    EXPECT_EQ(routine(-1.5, 3, &decpt, &sign, nullptr, 323), -1);
+    EXPECT_EQ(decpt, 0);
+    EXPECT_EQ(sign, 1);
+    char byte = '#';
+    decpt = 7;
+    EXPECT_EQ(routine(2.5, 3, &decpt, &sign, &byte, 0), -1);
+    EXPECT_EQ(byte, '#');
+    EXPECT_EQ(decpt, 0);
+    EXPECT_EQ(sign, 0);
+  }
+}
+
+// Every length from 0 to 12, and the fronts' 323, into a larger guarded array: nothing
+// at or past len is written, and what is written is the reference's string.
+TEST(CvtR, NothingIsWrittenPastLen) {
+  const double values[] = {0.1, 123.456, 9.995, 1e308, DBL_MAX, kMinSubnormal, 0.0, -0.0, kInf, kNaN};
+  const int ndigits[] = {INT_MIN, -400, -5, 0, 1, 3, 17, 400, 1100, INT_MAX};
+  std::vector<std::size_t> lens(13);
+  for (std::size_t i = 0; i < lens.size(); ++i) lens[i] = i;
+  lens.push_back(323);
+  constexpr char kSentinel = '\x5a';
+  const struct {
+    const char *name;
+    Routine routine;
+    reference::Result (*expected)(double, int, std::size_t);
+  } routines[] = {{"ecvt_r", efgcvt::ecvt_r, reference::ecvt_r}, {"fcvt_r", efgcvt::fcvt_r, reference::fcvt_r}};
+  for (const auto &r : routines) {
+    for (double value : values) {
+      for (int ndigit : ndigits) {
+        for (std::size_t len : lens) {
+          SCOPED_TRACE(testing::Message() << r.name << " value " << value << " ndigit " << ndigit << " len " << len);
+          std::vector<char> guarded(len + 64, kSentinel);
+          int decpt = 0;
+          int sign = 0;
+          const int status = r.routine(value, ndigit, &decpt, &sign, guarded.data(), len);
+          for (std::size_t i = len; i < guarded.size(); ++i) ASSERT_EQ(guarded[i], kSentinel) << "byte " << i;
+          if (len == 0) continue;
+          ASSERT_NE(std::memchr(guarded.data(), '\0', len), nullptr);
+          const reference::Result expected = r.expected(value, ndigit, len);
+          EXPECT_EQ(guarded.data(), expected.digits);
+          EXPECT_EQ(decpt, expected.decpt);
+          EXPECT_EQ(status, expected.status);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# Fails unless the shared library LIB defines exactly the dynamic symbols ecvt, fcvt and gcvt.
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${NM} could not read ${LIB}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" names "${listing}")
+list(TRANSFORM names STRIP)
+list(SORT names)
+if(NOT names STREQUAL "ecvt;fcvt;gcvt")
+  message(FATAL_ERROR "${LIB} exports: ${names}\nwanted exactly: ecvt;fcvt;gcvt")
+endif()
+message(STATUS "${LIB} exports exactly: ${names}")

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Compiles a use of efgcvt.h, and the library's sources, in every language mode and include order.
+# usage: header_matrix.sh C-COMPILER C++-COMPILER SOURCE-DIR
+set -u
+cc=$1 cxx=$2 top=$3
+for compiler in "$cc" "$cxx"; do
+  command -v "$compiler" >/dev/null || { echo "skipped: $compiler not found"; exit 77; }
+done
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+flags=(-Wall -Wextra -Werror -pedantic -I"$top/include")
+runs=0 failures=0
+
+try() {
+  runs=$((runs + 1))
+  local out
+  if ! out=$("$@" -o "$tmp/out.o" 2>&1); then
+    failures=$((failures + 1))
+    printf 'FAIL: %s\n%s\n' "$*" "$out"
+  fi
+}
+
+for macro in "" -D_GNU_SOURCE -D_DEFAULT_SOURCE; do
+  for order in "" -DEFGCVT_HEADER_FIRST; do
+    for std in c99 c11; do
+      try "$cc" -std=$std "${flags[@]}" $macro $order -x c -c "$top/tests/header_use.c"
+    done
+    for std in c++98 c++11 c++17 c++20; do
+      for header in "" -DEFGCVT_USE_CSTDLIB; do
+        try "$cxx" -std=$std "${flags[@]}" $macro $order $header -x c++ -c "$top/tests/header_use.c"
+      done
+    done
+  done
+  for std in c++17 c++20; do
+    for source in efgcvt.cpp cvt_r.cpp; do
+      try "$cxx" -std=$std "${flags[@]}" $macro -I"$top/src" -c "$top/src/$source"
+    done
+  done
+done
+echo "$cc/$cxx: $((runs - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
