@@ -23,7 +23,8 @@ static int parse_int(const char *text, int *out) {
 
 static void show(const char *value_text, double value, int ndigit) {
   char text[GCVT_BUFFER_SIZE];
-  int decpt, sign;
+  int decpt;
+  int sign;
   const char *digits;
 
   printf("%s with ndigit %d\n", value_text, ndigit);
@@ -39,8 +40,8 @@ static void show(const char *value_text, double value, int ndigit) {
 
 int main(int argc, char **argv) {
   static const char *const defaults[] = {
-      "123.456", "2", "123.456", "-1", "0.1", "25", "9.995", "1", "-0.0",
-      "3",       "1e308", "13", "0.000123", "5", "inf", "4", "nan", "4",
+      "123.456", "2",     "123.456", "-1",       "0.1", "25",  "9.995", "1",   "-0.0",
+      "3",       "1e308", "13",      "0.000123", "5",   "inf", "4",     "nan", "4",
   };
   const char *const *args = (const char *const *)argv + 1;
   int count = argc - 1;

@@ -39,7 +39,7 @@ char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
 /* value written into buf as sprintf's "%.*g" writes it with precision ndigit (0 counts as
    1, a negative count as 6), with the current locale's radix character; returns buf.
      gcvt(100, 5, buf) -> "100"   gcvt(0.00001, 3, buf) -> "1e-05"   gcvt(-1.5, 6, buf) -> "-1.5"
-   buf must hold P + 7 bytes for that precision P (sign, radix, "e-324", NUL), plus the
+   buf must hold P + 8 bytes for that precision P (sign, radix, "e-308", NUL), plus the
    extra bytes of a radix character that is wider than one byte. */
 char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW;
 

@@ -74,7 +74,8 @@ Digits fixed(double a, int places, Scratch &text) {
     }
     return {first, static_cast<std::size_t>(end - first), decpt};
   }
-  const auto integer_digits = static_cast<std::size_t>(end - text) - (places > 0 ? static_cast<std::size_t>(places) + 1 : 0);
+  const auto integer_digits =
+      static_cast<std::size_t>(end - text) - (places > 0 ? static_cast<std::size_t>(places) + 1 : 0);
   char *first = text;
   if (places > 0) {  // close the gap left by the radix character
     std::memmove(text + 1, text, integer_digits);
@@ -93,9 +94,8 @@ Digits rounded_at(double a, int places, Scratch &text) {
     // The rounding unit is 10^decpt, just above the first digit: a rounds up to it only
     // when above half of it, since zero is the even neighbour of a tie.
     const Digits d = scientific(a, kMaxSignificant, text);
-    const bool above_half =
-        d.first[0] > '5' ||
-        (d.first[0] == '5' && std::any_of(d.first + 1, d.first + d.count, [](char c) { return c != '0'; }));
+    const bool above_half = d.first[0] > '5' || (d.first[0] == '5' && std::any_of(d.first + 1, d.first + d.count,
+                                                                                  [](char c) { return c != '0'; }));
     if (above_half) {
       text[0] = '1';
       return {text, 1, decpt + 1};

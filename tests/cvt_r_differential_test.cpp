@@ -39,8 +39,8 @@ class Generator {
       case 4:
       case 5: {
         char text[64];
-        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(rng_() % 10000000000000000ULL) >> pick(50),
-                      pick(30) - 20);
+        std::snprintf(text, sizeof text, "%llue%d",
+                      static_cast<unsigned long long>(rng_() % 10000000000000000ULL) >> pick(50), pick(30) - 20);
         return std::strtod(text, nullptr);
       }
       case 6: {
@@ -50,10 +50,11 @@ class Generator {
       case 7: return std::ldexp(static_cast<double>(rng_() >> pick(64)), -pick(70));
       case 8: {
         double v = std::pow(10.0, pick(617) - 308);
-        for (int steps = pick(5) - 2; steps != 0; steps += steps > 0 ? -1 : 1) v = std::nextafter(v, steps > 0 ? HUGE_VAL : 0.0);
+        for (int steps = pick(5) - 2; steps != 0; steps += steps > 0 ? -1 : 1)
+          v = std::nextafter(v, steps > 0 ? HUGE_VAL : 0.0);
         return v;
       }
-      default: return from_bits(rng_() & 0x7fefffffffffffffULL) * (pick(2) ? 1.0 : -1.0);
+      default: return from_bits(rng_() & 0x7fefffffffffffffULL) * (pick(2) == 0 ? 1.0 : -1.0);
     }
   }
 
@@ -62,7 +63,7 @@ class Generator {
       case 0: return pick(41);
       case 1: return pick(450);
       case 2: return -pick(1000);
-      case 3: return pick(2) ? INT_MIN : INT_MAX;
+      case 3: return pick(2) == 0 ? INT_MIN : INT_MAX;
       default: return 1 + pick(20);
     }
   }
@@ -71,7 +72,7 @@ class Generator {
     switch (pick(8)) {
       case 0: return pick(1200);
       case 1: return -pick(330);
-      case 2: return pick(2) ? INT_MIN : INT_MAX;
+      case 2: return pick(2) == 0 ? INT_MIN : INT_MAX;
       default: return pick(61) - 20;
     }
   }
@@ -90,7 +91,9 @@ class Generator {
     std::memcpy(&v, &bits, sizeof v);
     return v;
   }
-  int pick(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+  int pick(int n) {
+    return static_cast<int>(rng_() % static_cast<std::uint64_t>(n));
+  }
 
   std::mt19937_64 rng_;
 };
@@ -109,18 +112,21 @@ TEST_P(Differential, MatchesExactReference) {
       const std::size_t len = gen.len();
       int decpt = 0;
       int sign = 0;
-      const int status = (routine == 0 ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &decpt, &sign, buf.data(), len);
+      const int status =
+          (routine == 0 ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &decpt, &sign, buf.data(), len);
       const reference::Result want = (routine == 0 ? reference::ecvt_r : reference::fcvt_r)(value, ndigit, len);
-      const bool same = (len == 0 || want.digits == buf.data()) && decpt == want.decpt && sign == want.sign && status == want.status;
+      const bool same =
+          (len == 0 || want.digits == buf.data()) && decpt == want.decpt && sign == want.sign && status == want.status;
       if (!same) {
         ++failures;
         std::uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
-        ADD_FAILURE() << (routine == 0 ? "ecvt_r" : "fcvt_r") << "(" << std::hexfloat << value << std::defaultfloat << " [bits 0x"
-                      << std::hex << bits << std::dec << "], " << ndigit << ", len " << len << ")\n  got  \""
-                      << (len == 0 ? "" : buf.data()) << "\" decpt " << decpt << " sign " << sign << " status " << status
-                      << "\n  want \"" << want.digits << "\" decpt " << want.decpt << " sign " << want.sign << " status "
-                      << want.status << "\n  replay with EFGCVT_SEED=" << base_seed() << " (shard " << GetParam() << ")";
+        ADD_FAILURE() << (routine == 0 ? "ecvt_r" : "fcvt_r") << "(" << std::hexfloat << value << std::defaultfloat
+                      << " [bits 0x" << std::hex << bits << std::dec << "], " << ndigit << ", len " << len
+                      << ")\n  got  \"" << (len == 0 ? "" : buf.data()) << "\" decpt " << decpt << " sign " << sign
+                      << " status " << status << "\n  want \"" << want.digits << "\" decpt " << want.decpt << " sign "
+                      << want.sign << " status " << want.status << "\n  replay with EFGCVT_SEED=" << base_seed()
+                      << " (shard " << GetParam() << ")";
       }
     }
   }

@@ -32,7 +32,10 @@ struct Case {
   std::size_t len = 323;
 };
 
-std::string operator*(const std::string &digits, int zeros) { return digits + std::string(static_cast<std::size_t>(zeros), '0'); }
+// digits followed by that many zeros
+std::string then_zeros(const std::string &digits, int zeros) {
+  return digits + std::string(static_cast<std::size_t>(zeros), '0');
+}
 
 void expect_cases(Routine routine, const std::vector<Case> &cases) {
   for (const Case &c : cases) {
@@ -49,155 +52,147 @@ void expect_cases(Routine routine, const std::vector<Case> &cases) {
   }
 }
 
-const std::string kExactTenth = "1000000000000000055511151231257827021181583404541015625";
-const std::string kExact1e308 =
-    "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328978494688899061249669721172"
-    "515611590283743140088328307009198146046031271664502933027185697489699588559043338384466165001178426897626212945177628"
+constexpr char kExactTenth[] = "1000000000000000055511151231257827021181583404541015625";
+constexpr char kExact1e308[] =
+    "100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328978494688899061249669721"
+    "172"
+    "515611590283743140088328307009198146046031271664502933027185697489699588559043338384466165001178426897626212945177"
+    "628"
     "091195786707458122783970171784415105291802893207873272974885715430223118336";
 
 TEST(EcvtR, SignificantDigitsOfTheExactValue) {
-  expect_cases(efgcvt::ecvt_r, {
+  const std::vector<Case> cases = {
       {123.456, 5, "12346", 3, 0},
       {123.456, 17, "12345600000000000", 3, 0},  // 123.4560000000000030695...
       {DBL_MAX, 17, "17976931348623157", 309, 0},
       {0.1, 25, "1000000000000000055511151", 0, 0},
-      {0.1, 70, kExactTenth * 15, 0, 0},
+      {0.1, 70, then_zeros(kExactTenth, 15), 0, 0},
       {0.001234, 2, "12", -2, 0},
       {-7.0, 3, "700", 1, 1},
       {kMinSubnormal, 5, "49407", -323, 0},
       {1e23, 17, "99999999999999992", 23, 0},  // the double just below 10^23
-  });
+  };
+  expect_cases(efgcvt::ecvt_r, cases);
 }
 
 TEST(EcvtR, CarryAddsADigitToDecpt) {
-  expect_cases(efgcvt::ecvt_r, {
+  const std::vector<Case> cases = {
       {9.995, 1, "1", 2, 0},  // 9.99499999... rounds to 10
       {999.96, 3, "100", 4, 0},
       {1e23, 15, "100000000000000", 24, 0},
       {1e153, 18, "100000000000000000", 154, 0},  // 0.(18 nines)7334... x 10^153
-  });
+  };
+  expect_cases(efgcvt::ecvt_r, cases);
 }
 
 TEST(EcvtR, ExactTiesRoundToEven) {
-  expect_cases(efgcvt::ecvt_r, {
-      {0.125, 2, "12", 0, 0},
-      {0.375, 2, "38", 0, 0},
-      {2.5, 1, "2", 1, 0},
-      {-3.5, 1, "4", 1, 1},
-      {0.5, 1, "5", 0, 0},
-  });
+  const std::vector<Case> cases = {
+      {0.125, 2, "12", 0, 0}, {0.375, 2, "38", 0, 0}, {2.5, 1, "2", 1, 0}, {-3.5, 1, "4", 1, 1}, {0.5, 1, "5", 0, 0},
+  };
+  expect_cases(efgcvt::ecvt_r, cases);
 }
 
 TEST(EcvtR, NoDigitsStillGiveTheUnroundedDecpt) {
-  expect_cases(efgcvt::ecvt_r, {
-      {0.1, 0, "", 0, 0},
-      {123.456, 0, "", 3, 0},
-      {9.999, -3, "", 1, 0},
-      {1e23, 0, "", 23, 0},
-      {1e153, INT_MIN, "", 153, 0},  // just below 10^153
-      {1000.0, -1, "", 4, 0},
-      {kMinSubnormal, 0, "", -323, 0},
-  });
+  const std::vector<Case> cases = {
+      {0.1, 0, "", 0, 0},     {123.456, 0, "", 3, 0},          {9.999, -3, "", 1, 0},
+      {1e23, 0, "", 23, 0},   {1e153, INT_MIN, "", 153, 0},  // just below 10^153
+      {1000.0, -1, "", 4, 0}, {kMinSubnormal, 0, "", -323, 0},
+  };
+  expect_cases(efgcvt::ecvt_r, cases);
 }
 
 TEST(EcvtR, ZeroInfinityAndNaN) {
-  expect_cases(efgcvt::ecvt_r, {
-      {0.0, 3, "000", 1, 0},
-      {-0.0, 3, "000", 1, 1},
-      {0.0, 0, "", 1, 0},
-      {-0.0, INT_MIN, "", 1, 1},
-      {kInf, 5, "inf", 0, 0},
-      {-kInf, 5, "inf", 0, 1},
-      {kNaN, 5, "nan", 0, 0},
-      {kNegativeNaN, 0, "nan", 0, 1},
-  });
+  const std::vector<Case> cases = {
+      {0.0, 3, "000", 1, 0},  {-0.0, 3, "000", 1, 1},  {0.0, 0, "", 1, 0},     {-0.0, INT_MIN, "", 1, 1},
+      {kInf, 5, "inf", 0, 0}, {-kInf, 5, "inf", 0, 1}, {kNaN, 5, "nan", 0, 0}, {kNegativeNaN, 0, "nan", 0, 1},
+  };
+  expect_cases(efgcvt::ecvt_r, cases);
 }
 
 TEST(EcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
-  expect_cases(efgcvt::ecvt_r, {
+  const std::vector<Case> cases = {
       {0.1, 25, "100000000", 0, 0, -1, 10},
       {9.96, 3, "10", 2, 0, -1, 3},
       {123.456, 5, "", 3, 0, -1, 1},
       {0.0, 5, "000", 1, 0, -1, 4},
       {-kInf, 5, "in", 0, 1, -1, 3},
       {kNaN, 1, "", 0, 0, -1, 1},
-      {0.1, INT_MAX, kExactTenth * 267, 0, 0, -1, 323},
+      {0.1, INT_MAX, then_zeros(kExactTenth, 267), 0, 0, -1, 323},
       {123.456, 3, "123", 3, 0, 0, 4},  // exactly fills the buffer
       {kInf, 3, "inf", 0, 0, 0, 4},
       {0.5, 0, "", 0, 0, 0, 1},
-  });
+  };
+  expect_cases(efgcvt::ecvt_r, cases);
 }
 
 TEST(FcvtR, DigitsThroughTheRoundingPlace) {
-  expect_cases(efgcvt::fcvt_r, {
+  const std::vector<Case> cases = {
       {123.456, 2, "12346", 3, 0},
       {0.000123, 5, "12", -3, 0},
       {-0.000123, 7, "1230", -3, 1},
       {0.05, 1, "1", 0, 0},  // 0.05000000000000000277...
       {9.96, 1, "100", 2, 0},
       {0.1, 25, "1000000000000000055511151", 0, 0},
-      {1e308, 13, kExact1e308 * 13, 309, 0},
+      {1e308, 13, then_zeros(kExact1e308, 13), 309, 0},
       {kMinSubnormal, 340, "49406564584124654", -323, 0},
-  });
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
 }
 
 TEST(FcvtR, NegativeNdigitRoundsLeftOfPoint) {
-  expect_cases(efgcvt::fcvt_r, {
+  const std::vector<Case> cases = {
       {123.456, -1, "120", 3, 0},
       {150.0, -2, "200", 3, 0},
       {250.0, -2, "200", 3, 0},  // a tie goes to the even multiple
       {-349.0, -2, "300", 3, 1},
       {523.456, -3, "1000", 4, 0},  // rounding just above the first digit
       {500.00000000000006, -3, "1000", 4, 0},
-      {DBL_MAX, -308, std::string("2") * 308, 309, 0},
-      {1e153, -153, std::string("1") * 153, 154, 0},
-  });
+      {DBL_MAX, -308, then_zeros("2", 308), 309, 0},
+      {1e153, -153, then_zeros("1", 153), 154, 0},
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
 }
 
 TEST(FcvtR, RoundingToZeroGivesTheZeroForm) {
-  expect_cases(efgcvt::fcvt_r, {
-      {0.04, 1, "00", 1, 0},
-      {0.1, 0, "0", 1, 0},
+  const std::vector<Case> cases = {
+      {0.04, 1, "00", 1, 0},      {0.1, 0, "0", 1, 0},
       {0.5, 0, "0", 1, 0},  // a tie goes to the even multiple, zero
-      {50.0, -2, "0", 1, 0},
-      {500.0, -3, "0", 1, 0},
-      {123.456, -3, "0", 1, 0},
-      {123.456, -5, "0", 1, 0},
-      {-2.5, INT_MIN, "0", 1, 1},
-      {kMinSubnormal, 5, "000000", 1, 0},
-  });
+      {50.0, -2, "0", 1, 0},      {500.0, -3, "0", 1, 0},
+      {123.456, -3, "0", 1, 0},   {123.456, -5, "0", 1, 0},
+      {-2.5, INT_MIN, "0", 1, 1}, {kMinSubnormal, 5, "000000", 1, 0},
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
 }
 
 TEST(FcvtR, ExactTiesRoundToEven) {
-  expect_cases(efgcvt::fcvt_r, {
+  const std::vector<Case> cases = {
       {1.5, 0, "2", 1, 0},
       {2.5, 0, "2", 1, 0},
       {0.125, 2, "12", 0, 0},
       {0.375, 2, "38", 0, 0},
-  });
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
 }
 
 TEST(FcvtR, ZeroInfinityAndNaN) {
-  expect_cases(efgcvt::fcvt_r, {
-      {0.0, 3, "0000", 1, 0},
-      {-0.0, 0, "0", 1, 1},
-      {0.0, -4, "0", 1, 0},
-      {kInf, 2, "inf", 0, 0},
-      {-kInf, -2, "inf", 0, 1},
-      {kNegativeNaN, 2, "nan", 0, 1},
-  });
+  const std::vector<Case> cases = {
+      {0.0, 3, "0000", 1, 0}, {-0.0, 0, "0", 1, 1},     {0.0, -4, "0", 1, 0},
+      {kInf, 2, "inf", 0, 0}, {-kInf, -2, "inf", 0, 1}, {kNegativeNaN, 2, "nan", 0, 1},
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
 }
 
 TEST(FcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
-  expect_cases(efgcvt::fcvt_r, {
+  const std::vector<Case> cases = {
       {123.456, 2, "1235", 3, 0, -1, 5},
       {123.456, 1, "1235", 3, 0, 0, 5},  // exactly fills the buffer
       {0.0, 5, "000", 1, 0, -1, 4},
       {1e-300, 5, "100", -299, 0, -1, 4},  // even the zero form does not fit
-      {1.0, INT_MAX, std::string("1") * 321, 1, 0, -1, 323},
-      {1e308, 14, kExact1e308 * 13, 309, 0, -1, 323},
+      {1.0, INT_MAX, then_zeros("1", 321), 1, 0, -1, 323},
+      {1e308, 14, then_zeros(kExact1e308, 13), 309, 0, -1, 323},
       {123.456, 2, "", 3, 0, -1, 1},
-  });
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
 }
 
 TEST(CvtR, NoBufferStoresSignAndZeroDecpt) {

@@ -26,7 +26,7 @@ Decimal exact(double a) {
   Decimal d;
   d.digits = s.substr(0, 1) + s.substr(2, e - 2);
   d.digits.erase(d.digits.find_last_not_of('0') + 1);
-  d.decpt = std::atoi(s.c_str() + e + 1) + 1;
+  d.decpt = std::strtol(s.c_str() + e + 1, nullptr, 10) + 1;
   return d;
 }
 

@@ -43,7 +43,8 @@ TEST(PassThrough, ArgumentsReachTheRoutineUnchanged) {
   for (const FrontUnderTest &f : kFronts) {
     for (std::uint64_t bits : value_bits) {
       for (int ndigit : ndigits) {
-        SCOPED_TRACE(testing::Message() << f.name << " bits 0x" << std::hex << bits << std::dec << " ndigit " << ndigit);
+        SCOPED_TRACE(testing::Message() << f.name << " bits 0x" << std::hex << bits << std::dec << " ndigit "
+                                        << ndigit);
         int decpt = 0;
         int sign = 0;
         char *const result = f.front(from_bits(bits), ndigit, &decpt, &sign);

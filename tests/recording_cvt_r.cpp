@@ -13,7 +13,8 @@ Call fcvt_call;
 int status_to_return = 0;
 
 void mark(char *buf, int n) {
-  for (std::size_t i = 0; i + 1 < kMarkSize; ++i) buf[i] = static_cast<char>('A' + (static_cast<std::size_t>(n) + i) % 26);
+  for (std::size_t i = 0; i + 1 < kMarkSize; ++i)
+    buf[i] = static_cast<char>('A' + (static_cast<std::size_t>(n) + i) % 26);
   buf[kMarkSize - 1] = '\0';
 }
 
