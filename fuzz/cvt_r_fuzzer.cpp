@@ -20,8 +20,8 @@ constexpr char kSentinel = '\x5a';
 // choosing the routine.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   FuzzInput input(data, size);
-  const double value = input.take<double>();
-  const int ndigit = input.take<int>();
+  const auto value = input.take<double>();
+  const auto ndigit = input.take<int>();
   const std::size_t len = input.take<std::uint16_t>() % (kMaxLen + 1);
   const bool fixed = (input.take<std::uint8_t>() & 1) != 0;
 

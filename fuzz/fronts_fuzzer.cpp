@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   static char *ecvt_buffer = nullptr;
   static char *fcvt_buffer = nullptr;
   FuzzInput input(data, size);
-  const double value = input.take<double>();
-  const int ndigit = input.take<int>();
+  const auto value = input.take<double>();
+  const auto ndigit = input.take<int>();
   const bool ecvt_first = (input.take<std::uint8_t>() & 1) != 0;
   char what[64];
   std::snprintf(what, sizeof what, "?cvt(%a, %d)", value, ndigit);

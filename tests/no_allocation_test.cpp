@@ -65,6 +65,8 @@ void resolve() {
 
 }  // namespace
 
+// The platform declares these with parameter names of its own.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 void *malloc(std::size_t size) {
@@ -92,6 +94,7 @@ void free(void *p) {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 // operator new is counted through the malloc it calls.
 void *operator new(std::size_t size) {
@@ -99,11 +102,21 @@ void *operator new(std::size_t size) {
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
-void *operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void *p) noexcept { free(p); }
-void operator delete[](void *p) noexcept { free(p); }
-void operator delete(void *p, std::size_t) noexcept { free(p); }
-void operator delete[](void *p, std::size_t) noexcept { free(p); }
+void *operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void *p) noexcept {
+  free(p);
+}
+void operator delete[](void *p) noexcept {
+  free(p);
+}
+void operator delete(void *p, std::size_t /*size*/) noexcept {
+  free(p);
+}
+void operator delete[](void *p, std::size_t /*size*/) noexcept {
+  free(p);
+}
 
 namespace {
 
@@ -131,8 +144,10 @@ TEST(NoAllocation, TheCountingWorks) {
 }
 
 TEST(NoAllocation, ContractCases) {
-  const double values[] = {0.1,  123.456, 9.995, 999.96, 1e23, 1e153, DBL_MAX, 1e308, 5e-324, 0.0, -0.0,
-                           0.04, 150.0,   0.5,   2.5,    std::numeric_limits<double>::infinity(), std::nan("")};
+  const double values[] = {
+      0.1,         123.456, 9.995, 999.96, 1e23,  1e153, DBL_MAX, 1e308,
+      5e-324,      0.0,     -0.0,  0.04,   150.0, 0.5,   2.5,     std::numeric_limits<double>::infinity(),
+      std::nan("")};
   const int ndigits[] = {INT_MIN, -308, -5, -1, 0, 1, 2, 6, 17, 40, 322, 400, 1000, 1100, INT_MAX};
   for (double value : values) {
     for (int ndigit : ndigits) EXPECT_EQ(allocations_in(value, ndigit), 0) << value << ", " << ndigit;
