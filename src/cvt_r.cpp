@@ -3,9 +3,11 @@
 #include "cvt_r.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace efgcvt {
 namespace {
@@ -22,6 +24,9 @@ constexpr int kMaxInteger = 309;
 constexpr std::size_t kScratchSize = kMaxInteger + 1 + kMaxFraction + 16;
 using Scratch = char[kScratchSize];
 
+// Scientific text is at most "d." + n - 1 digits + "e-308": n + 6 characters.
+constexpr std::size_t kScientificExtra = 6;
+
 // A positive value's digits: [first, first + count) then implied zeros, with the radix
 // point decpt places after first. count 0 stands for zero.
 struct Digits {
@@ -30,25 +35,26 @@ struct Digits {
   int decpt;
 };
 
+// to_chars' exponent: a sign and two or three digits, from p to end.
 int parse_exponent(const char *p, const char *end) {
-  const bool negative = *p == '-';
-  int exponent = 0;
-  for (++p; p < end; ++p) exponent = exponent * 10 + (*p - '0');
-  return negative ? -exponent : exponent;
+  int exponent = (p[1] - '0') * 10 + (p[2] - '0');
+  if (end - p == 4) exponent = exponent * 10 + (p[3] - '0');
+  return *p == '-' ? -exponent : exponent;
 }
 
-// n significant digits of positive finite a, 1 <= n <= kMaxSignificant.
-Digits scientific(double a, int n, Scratch &text) {
-  const char *end = std::to_chars(text, text + kScratchSize, a, std::chars_format::scientific, n - 1).ptr;
-  // "d.ddde+XX" or "de+XX": move the first digit onto the radix character so that the
-  // digits run on without a gap.
-  char *first = text;
-  if (n > 1) {
-    text[1] = text[0];
-    first = text + 1;
-  }
+// n significant digits of positive finite a, 1 <= n <= kMaxSignificant, written at out,
+// which has room for n + kScientificExtra characters; returns the radix position.
+inline int write_scientific(double a, int n, char *out) {
   const auto count = static_cast<std::size_t>(n);
-  return {first, count, parse_exponent(first + count + 1, end) + 1};
+  const char *end = std::to_chars(out, out + count + kScientificExtra, a, std::chars_format::scientific, n - 1).ptr;
+  const int decpt = parse_exponent(out + count + (n > 1 ? 2 : 1), end) + 1;
+  if (n > 1) std::memmove(out + 1, out + 2, count - 1);  // drop the radix character
+  return decpt;
+}
+
+Digits scientific(double a, int n, Scratch &text) {
+  const int decpt = write_scientific(a, n, text);
+  return {text, static_cast<std::size_t>(n), decpt};
 }
 
 // The radix position of positive finite a's exact value (123.456 -> 3, 0.01 -> -1).
@@ -62,40 +68,44 @@ int exact_decpt(double a, Scratch &text) {
   return d.decpt;
 }
 
-// Positive finite a rounded to a multiple of 10^-places, 0 <= places <= kMaxFraction.
-Digits fixed(double a, int places, Scratch &text) {
-  char *end = std::to_chars(text, text + kScratchSize, a, std::chars_format::fixed, places).ptr;
-  if (text[0] == '0') {  // "0" or "0.000ddd"
-    const char *first = places > 0 ? text + 2 : text + 1;
-    int decpt = 0;
-    while (first < end && *first == '0') {
-      ++first;
-      --decpt;
-    }
-    return {first, static_cast<std::size_t>(end - first), decpt};
+// Positive finite a rounded to a multiple of 10^-places (0 <= places <= kMaxFraction),
+// its digits moved to the start of out. false when to_chars' text does not fit in size.
+bool fixed(double a, int places, char *out, std::size_t size, Digits &d) {
+  const auto [end, error] = std::to_chars(out, out + size, a, std::chars_format::fixed, places);
+  if (error != std::errc()) return false;
+  const auto fraction = static_cast<std::size_t>(places);
+  if (out[0] != '0') {  // "ddd" or "ddd.fff"
+    const auto integer_digits = static_cast<std::size_t>(end - out) - (fraction > 0 ? fraction + 1 : 0);
+    std::memmove(out + integer_digits, out + integer_digits + 1, fraction);  // drop the radix character
+    d = {out, integer_digits + fraction, static_cast<int>(integer_digits)};
+    return true;
   }
-  const auto integer_digits =
-      static_cast<std::size_t>(end - text) - (places > 0 ? static_cast<std::size_t>(places) + 1 : 0);
-  char *first = text;
-  if (places > 0) {  // close the gap left by the radix character
-    std::memmove(text + 1, text, integer_digits);
-    first = text + 1;
-  }
-  return {first, static_cast<std::size_t>(end - first), static_cast<int>(integer_digits)};
+  // "0" or "0.000fff": the digits start after the zeros.
+  const char *first = fraction > 0 ? out + 2 : end;
+  while (first < end && *first == '0') ++first;
+  const auto count = static_cast<std::size_t>(end - first);
+  std::memmove(out, first, count);
+  d = {out, count, count == 0 ? 1 : static_cast<int>(count) - places};
+  return true;
 }
 
 // Positive finite a rounded to a multiple of 10^-places, for any places.
 Digits rounded_at(double a, int places, Scratch &text) {
-  if (places >= 0) return fixed(a, std::min(places, kMaxFraction), text);
+  Digits d{};
+  if (places >= 0) {
+    fixed(a, std::min(places, kMaxFraction), text, kScratchSize, d);
+    return d;
+  }
   const int decpt = exact_decpt(a, text);
   const long long kept = static_cast<long long>(decpt) + places;
   if (kept > 0) return scientific(a, static_cast<int>(kept), text);
   if (kept == 0) {
     // The rounding unit is 10^decpt, just above the first digit: a rounds up to it only
     // when above half of it, since zero is the even neighbour of a tie.
-    const Digits d = scientific(a, kMaxSignificant, text);
-    const bool above_half = d.first[0] > '5' || (d.first[0] == '5' && std::any_of(d.first + 1, d.first + d.count,
-                                                                                  [](char c) { return c != '0'; }));
+    const Digits exact = scientific(a, kMaxSignificant, text);
+    const bool above_half = exact.first[0] > '5' ||
+                            (exact.first[0] == '5' &&
+                             std::any_of(exact.first + 1, exact.first + exact.count, [](char c) { return c != '0'; }));
     if (above_half) {
       text[0] = '1';
       return {text, 1, decpt + 1};
@@ -106,25 +116,32 @@ Digits rounded_at(double a, int places, Scratch &text) {
 
 // The digits, then zeros up to total characters, then NUL; total <= room of the buffer.
 void emit(const Digits &d, std::size_t total, char *buf) {
-  std::memcpy(buf, d.first, d.count);
-  std::memset(buf + d.count, '0', total - d.count);
+  if (d.first != buf) std::memcpy(buf, d.first, d.count);
+  if (total > d.count) std::memset(buf + d.count, '0', total - d.count);
   buf[total] = '\0';
 }
 
-// n significant digits of a (positive or zero, finite) into buf, which holds n + 1 bytes.
-void significant(double a, std::size_t n, int *decpt, char *buf) {
+// n significant digits of a (positive or zero, finite) into buf, which holds len > n bytes.
+void significant(double a, std::size_t n, int *decpt, char *buf, std::size_t len) {
   if (a == 0) {
     emit({buf, 0, 1}, n, buf);
     *decpt = 1;
     return;
   }
-  Scratch text;
   if (n == 0) {
+    Scratch text;
     buf[0] = '\0';
     *decpt = exact_decpt(a, text);
     return;
   }
-  const Digits d = scientific(a, static_cast<int>(std::min<std::size_t>(n, kMaxSignificant)), text);
+  const int wanted = static_cast<int>(std::min<std::size_t>(n, kMaxSignificant));
+  if (len - static_cast<std::size_t>(wanted) >= kScientificExtra) {  // to_chars' whole text fits in buf
+    *decpt = write_scientific(a, wanted, buf);
+    emit({buf, static_cast<std::size_t>(wanted), 0}, n, buf);
+    return;
+  }
+  Scratch text;
+  const Digits d = scientific(a, wanted, text);
   emit(d, n, buf);
   *decpt = d.decpt;
 }
@@ -146,10 +163,17 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     *decpt = 0;
     return -1;
   }
+  const double a = std::fabs(value);
+  const std::size_t wanted = ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0;
+  // The common case, kept short: to_chars' whole text fits in buf.
+  if (wanted - 1 < static_cast<std::size_t>(kMaxSignificant) && len >= wanted + kScientificExtra && a > 0 && a <= DBL_MAX) {
+    *decpt = write_scientific(a, ndigit, buf);
+    buf[wanted] = '\0';
+    return 0;
+  }
   if (!std::isfinite(value)) return non_finite(value, decpt, buf, len);
   const std::size_t room = len - 1;
-  const std::size_t wanted = ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0;
-  significant(std::fabs(value), std::min(wanted, room), decpt, buf);
+  significant(a, std::min(wanted, room), decpt, buf, len);
   return wanted > room ? -1 : 0;
 }
 
@@ -161,14 +185,21 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   }
   if (!std::isfinite(value)) return non_finite(value, decpt, buf, len);
   const double a = std::fabs(value);
-  Scratch text;
-  Digits d = a == 0 ? Digits{text, 0, 1} : rounded_at(a, ndigit, text);
-  if (d.count == 0) d.decpt = 1;  // zero is written as "0", then one zero per place
   const long long places = std::max(ndigit, 0);
-  const long long total = (d.count == 0 ? 1 : d.decpt) + places;
   const std::size_t room = len - 1;
+  Digits d{buf, 0, 1};
+  // When to_chars' fixed text fits in buf with its radix character (or, for whole
+  // numbers, with room for a NUL), so do the digits and the zero form.
+  if (a != 0 && ndigit >= 0 && ndigit <= kMaxFraction && fixed(a, ndigit, buf, ndigit > 0 ? len : room, d)) {
+    emit(d, d.count == 0 ? 1 + static_cast<std::size_t>(ndigit) : d.count, buf);
+    *decpt = d.decpt;
+    return 0;
+  }
+  Scratch text;
+  if (a != 0) d = rounded_at(a, ndigit, text);
+  const long long total = (d.count == 0 ? 1 : d.decpt) + places;
   if (static_cast<unsigned long long>(total) > room) {
-    significant(a, room, decpt, buf);
+    significant(a, room, decpt, buf, len);
     return -1;
   }
   emit(d, static_cast<std::size_t>(total), buf);
