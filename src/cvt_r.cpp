@@ -70,7 +70,7 @@ int exact_decpt(double a, Scratch &text) {
 
 // Positive finite a rounded to a multiple of 10^-places (0 <= places <= kMaxFraction),
 // its digits moved to the start of out. false when to_chars' text does not fit in size.
-bool fixed(double a, int places, char *out, std::size_t size, Digits &d) {
+inline bool fixed(double a, int places, char *out, std::size_t size, Digits &d) {
   const auto [end, error] = std::to_chars(out, out + size, a, std::chars_format::fixed, places);
   if (error != std::errc()) return false;
   const auto fraction = static_cast<std::size_t>(places);
@@ -155,6 +155,31 @@ int non_finite(double value, int *decpt, char *buf, std::size_t len) {
   return n == 3 ? 0 : -1;
 }
 
+// Everything but the common case: zero, infinity and NaN, no digits, and results whose
+// to_chars text does not fit in buf. Kept out of line so that the common case stays short.
+[[gnu::noinline]] int ecvt_general(double value, std::size_t wanted, int *decpt, char *buf, std::size_t len) {
+  if (!std::isfinite(value)) return non_finite(value, decpt, buf, len);
+  const std::size_t room = len - 1;
+  significant(std::fabs(value), std::min(wanted, room), decpt, buf, len);
+  return wanted > room ? -1 : 0;
+}
+
+[[gnu::noinline]] int fcvt_general(double value, int ndigit, int *decpt, char *buf, std::size_t len) {
+  if (!std::isfinite(value)) return non_finite(value, decpt, buf, len);
+  const double a = std::fabs(value);
+  Scratch text;
+  const Digits d = a == 0 ? Digits{text, 0, 1} : rounded_at(a, ndigit, text);
+  const long long total = (d.count == 0 ? 1 : d.decpt) + std::max(ndigit, 0);
+  const std::size_t room = len - 1;
+  if (static_cast<unsigned long long>(total) > room) {
+    significant(a, room, decpt, buf, len);
+    return -1;
+  }
+  emit(d, static_cast<std::size_t>(total), buf);
+  *decpt = d.decpt;
+  return 0;
+}
+
 }  // namespace
 
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
@@ -165,16 +190,14 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   }
   const double a = std::fabs(value);
   const std::size_t wanted = ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0;
-  // The common case, kept short: to_chars' whole text fits in buf.
-  if (wanted - 1 < static_cast<std::size_t>(kMaxSignificant) && len >= wanted + kScientificExtra && a > 0 && a <= DBL_MAX) {
+  // The common case: a nonzero finite value whose to_chars text fits in buf.
+  if (wanted - 1 < static_cast<std::size_t>(kMaxSignificant) && len >= wanted + kScientificExtra && a > 0 &&
+      a <= DBL_MAX) {
     *decpt = write_scientific(a, ndigit, buf);
     buf[wanted] = '\0';
     return 0;
   }
-  if (!std::isfinite(value)) return non_finite(value, decpt, buf, len);
-  const std::size_t room = len - 1;
-  significant(a, std::min(wanted, room), decpt, buf, len);
-  return wanted > room ? -1 : 0;
+  return ecvt_general(value, wanted, decpt, buf, len);
 }
 
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
@@ -183,28 +206,18 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     *decpt = 0;
     return -1;
   }
-  if (!std::isfinite(value)) return non_finite(value, decpt, buf, len);
   const double a = std::fabs(value);
-  const long long places = std::max(ndigit, 0);
-  const std::size_t room = len - 1;
-  Digits d{buf, 0, 1};
-  // When to_chars' fixed text fits in buf with its radix character (or, for whole
-  // numbers, with room for a NUL), so do the digits and the zero form.
-  if (a != 0 && ndigit >= 0 && ndigit <= kMaxFraction && fixed(a, ndigit, buf, ndigit > 0 ? len : room, d)) {
+  // The common case: a nonzero finite value whose to_chars text fits in buf with its
+  // radix character (for whole numbers, with room for the NUL); then so do the digits,
+  // and so does the zero form, one zero per place after a "0".
+  Digits d{};
+  if (a > 0 && a <= DBL_MAX && ndigit >= 0 && ndigit <= kMaxFraction &&
+      fixed(a, ndigit, buf, ndigit > 0 ? len : len - 1, d)) {
     emit(d, d.count == 0 ? 1 + static_cast<std::size_t>(ndigit) : d.count, buf);
     *decpt = d.decpt;
     return 0;
   }
-  Scratch text;
-  if (a != 0) d = rounded_at(a, ndigit, text);
-  const long long total = (d.count == 0 ? 1 : d.decpt) + places;
-  if (static_cast<unsigned long long>(total) > room) {
-    significant(a, room, decpt, buf, len);
-    return -1;
-  }
-  emit(d, static_cast<std::size_t>(total), buf);
-  *decpt = d.decpt;
-  return 0;
+  return fcvt_general(value, ndigit, decpt, buf, len);
 }
 
 }  // namespace efgcvt

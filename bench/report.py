@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Turns efgcvt_bench's JSON into a table of ratios (Markdown) and a chart (SVG)."""
+import json
+import statistics
+import sys
+from pathlib import Path
+
+PEERS = ("platform_r", "snprintf", "to_chars")
+
+
+def medians(report):
+    """{(function, ndigit, set, implementation): median ns} from aggregate or plain runs."""
+    runs = {}
+    for b in report["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"])
+        runs.setdefault(tuple(name.split("/")), []).append(b["real_time"])
+    return {key: statistics.median(times) for key, times in runs.items()}
+
+
+def cases(times):
+    seen = []
+    for function, ndigit, input_set, _ in times:
+        if (function, ndigit, input_set) not in seen:
+            seen.append((function, ndigit, input_set))
+    return seen
+
+
+def table(times, context):
+    out = ["# Benchmarks", ""]
+    out.append(f"Measured on {context.get('cpu', '?')} ({context.get('num_cpus', '?')} CPUs), "
+               f"{context.get('compiler', '?')}, {context.get('date', '?')[:10]}. "
+               "Median nanoseconds per conversion over seeded inputs; a ratio is this library's "
+               "time divided by the peer's, so below 1 is faster.")
+    out += ["", "| case | efgcvt ns | platform `_r` ns | ÷ platform | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |",
+            "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for case in cases(times):
+        mine = times[case + ("efgcvt",)]
+        row = [f"`{'/'.join(case)}`", f"{mine:.0f}"]
+        for peer in PEERS:
+            theirs = times.get(case + (peer,))
+            row += [f"{theirs:.0f}", f"{mine / theirs:.2f}"] if theirs else ["", ""]
+        out.append("| " + " | ".join(row) + " |")
+    fronts = [times[c + ("efgcvt",)] / times[c + ("engine",)] for c in cases(times) if c + ("engine",) in times]
+    if fronts:
+        out += ["", f"The fronts against a direct call of the digit routine: median ratio {statistics.median(fronts):.3f} "
+                f"(from {min(fronts):.2f} to {max(fronts):.2f} over {len(fronts)} cases)."]
+    out += ["", "Targets:"] + [f"- {line}" for line in targets(times)]
+    return "\n".join(out) + "\n"
+
+
+def targets(times):
+    lines = []
+    digit_cases = [c for c in cases(times) if c[0] in ("ecvt", "fcvt")]
+    vs_platform = {c: times[c + ("efgcvt",)] / times[c + ("platform_r",)] for c in digit_cases}
+    vs_to_chars = {c: times[c + ("efgcvt",)] / times[c + ("to_chars",)] for c in digit_cases}
+    gcvt = {c: times[c + ("efgcvt",)] / times[c + ("snprintf",)] for c in cases(times) if c[0] == "gcvt"}
+    worst = max(vs_platform, key=vs_platform.get)
+    lines.append(f"every ecvt/fcvt case at least 2x faster than the platform: slowest {1 / vs_platform[worst]:.1f}x "
+                 f"(`{'/'.join(worst)}`) {'met' if vs_platform[worst] <= 0.5 else 'MISSED'}")
+    median = statistics.median(vs_platform.values())
+    lines.append(f"median over the cases at least 3x: {1 / median:.1f}x {'met' if median <= 1 / 3 else 'MISSED'}")
+    worst = max(vs_to_chars, key=vs_to_chars.get)
+    lines.append(f"every ecvt/fcvt case within 1.25x of to_chars: worst {vs_to_chars[worst]:.2f}x "
+                 f"(`{'/'.join(worst)}`) {'met' if vs_to_chars[worst] <= 1.25 else 'MISSED'}")
+    if gcvt:
+        worst = max(gcvt, key=gcvt.get)
+        lines.append(f"gcvt within 1.05x of snprintf: worst {gcvt[worst]:.2f}x (`{'/'.join(worst)}`) "
+                     f"{'met' if gcvt[worst] <= 1.05 else 'MISSED'}")
+    return lines
+
+
+def chart(times):
+    """Two panels: times faster than the platform, and time over to_chars's."""
+    digit_cases = [c for c in cases(times) if c[0] in ("ecvt", "fcvt")]
+    row, left, width = 16, 150, 300
+    height = 60 + row * len(digit_cases)
+    panels = [("times faster than the platform's ecvt_r/fcvt_r", lambda c: times[c + ("platform_r",)] / times[c + ("efgcvt",)], [2, 3]),
+              ("time ÷ std::to_chars's", lambda c: times[c + ("efgcvt",)] / times[c + ("to_chars",)], [1, 1.25])]
+    svg = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{2 * (left + width) + 40}" height="{height}" '
+           'font-family="sans-serif" font-size="11">', '<rect width="100%" height="100%" fill="white"/>']
+    for p, (title, value, marks) in enumerate(panels):
+        x0 = p * (left + width + 20) + left
+        top = max(max(value(c) for c in digit_cases), max(marks)) * 1.1
+        svg.append(f'<text x="{x0}" y="20" font-weight="bold">{title}</text>')
+        for i, c in enumerate(digit_cases):
+            y = 36 + i * row
+            v = value(c)
+            svg.append(f'<text x="{x0 - 6}" y="{y + 11}" text-anchor="end">{"/".join(c)}</text>')
+            svg.append(f'<rect x="{x0}" y="{y}" width="{v / top * width:.1f}" height="{row - 4}" fill="#4a7ab5"/>')
+            svg.append(f'<text x="{x0 + v / top * width + 3:.1f}" y="{y + 11}">{v:.2f}</text>')
+        for m in marks:
+            x = x0 + m / top * width
+            svg.append(f'<line x1="{x:.1f}" y1="28" x2="{x:.1f}" y2="{height - 10}" stroke="#c33" stroke-dasharray="3,3"/>')
+            svg.append(f'<text x="{x:.1f}" y="{height - 1}" text-anchor="middle" fill="#c33">{m}</text>')
+    svg.append("</svg>")
+    return "\n".join(svg) + "\n"
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: report.py BENCH.json OUTPUT-DIR")
+    report = json.loads(Path(sys.argv[1]).read_text())
+    context = dict(report.get("context", {}))
+    try:
+        model = [l for l in Path("/proc/cpuinfo").read_text().splitlines() if l.startswith("model name")]
+        context.setdefault("cpu", model[0].split(":", 1)[1].strip())
+    except (OSError, IndexError):
+        pass
+    times = medians(report)
+    out = Path(sys.argv[2])
+    out.mkdir(parents=True, exist_ok=True)
+    (out / "benchmarks.md").write_text(table(times, context))
+    (out / "benchmarks.svg").write_text(chart(times))
+    print("\n".join(targets(times)))
+
+
+if __name__ == "__main__":
+    main()
