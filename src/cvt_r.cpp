@@ -169,7 +169,7 @@ int non_finite(double value, int *decpt, char *buf, std::size_t len) {
   const double a = std::fabs(value);
   Scratch text;
   const Digits d = a == 0 ? Digits{text, 0, 1} : rounded_at(a, ndigit, text);
-  const long long total = (d.count == 0 ? 1 : d.decpt) + std::max(ndigit, 0);
+  const long long total = static_cast<long long>(d.count == 0 ? 1 : d.decpt) + std::max(ndigit, 0);
   const std::size_t room = len - 1;
   if (static_cast<unsigned long long>(total) > room) {
     significant(a, room, decpt, buf, len);
