@@ -2,7 +2,9 @@
 // Times ecvt, fcvt and gcvt beside the platform's ecvt_r/fcvt_r, snprintf and std::to_chars on the same inputs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,69 +51,118 @@ std::vector<InputSet> input_sets() {
 char wide[1200];
 char narrow[kResultSize];
 
-template <typename Convert>
-void run(benchmark::State &state, const std::vector<double> &values, int ndigit, Convert convert) {
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const double v = values[i++ & (kValues - 1)];
-    benchmark::DoNotOptimize(convert(v, ndigit));
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
 int decpt;
 int sign;
 
-const char *library_ecvt(double v, int n) { return ecvt(v, n, &decpt, &sign); }
-const char *library_fcvt(double v, int n) { return fcvt(v, n, &decpt, &sign); }
-const char *library_gcvt(double v, int n) { return gcvt(v, n, narrow); }
-int engine_ecvt(double v, int n) { return efgcvt::ecvt_r(v, n, &decpt, &sign, narrow, kResultSize); }
-int engine_fcvt(double v, int n) { return efgcvt::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize); }
-int platform_ecvt(double v, int n) { return ::ecvt_r(v, n, &decpt, &sign, narrow, kResultSize); }
-int platform_fcvt(double v, int n) { return ::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize); }
-int snprintf_e(double v, int n) { return std::snprintf(wide, sizeof wide, "%.*e", n - 1, v); }
-int snprintf_f(double v, int n) { return std::snprintf(wide, sizeof wide, "%.*f", n, v); }
-int snprintf_g(double v, int n) { return std::snprintf(wide, sizeof wide, "%.*g", n, v); }
-char *to_chars_e(double v, int n) { return std::to_chars(wide, wide + sizeof wide, v, std::chars_format::scientific, n - 1).ptr; }
-char *to_chars_f(double v, int n) { return std::to_chars(wide, wide + sizeof wide, v, std::chars_format::fixed, n).ptr; }
-char *to_chars_g(double v, int n) { return std::to_chars(wide, wide + sizeof wide, v, std::chars_format::general, n).ptr; }
+// Each returns something of its result, so that none of the work can be dropped.
+long library_ecvt(double v, int n) {
+  return ecvt(v, n, &decpt, &sign)[0] + decpt;
+}
+long library_fcvt(double v, int n) {
+  return fcvt(v, n, &decpt, &sign)[0] + decpt;
+}
+long library_gcvt(double v, int n) {
+  return gcvt(v, n, narrow)[0];
+}
+long engine_ecvt(double v, int n) {
+  return efgcvt::ecvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
+}
+long engine_fcvt(double v, int n) {
+  return efgcvt::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
+}
+long platform_ecvt(double v, int n) {
+  return ::ecvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
+}
+long platform_fcvt(double v, int n) {
+  return ::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
+}
+long snprintf_e(double v, int n) {
+  return std::snprintf(wide, sizeof wide, "%.*e", n - 1, v);
+}
+long snprintf_f(double v, int n) {
+  return std::snprintf(wide, sizeof wide, "%.*f", n, v);
+}
+long snprintf_g(double v, int n) {
+  return std::snprintf(wide, sizeof wide, "%.*g", n, v);
+}
+long to_chars_e(double v, int n) {
+  return std::to_chars(wide, wide + sizeof wide, v, std::chars_format::scientific, n - 1).ptr - wide;
+}
+long to_chars_f(double v, int n) {
+  return std::to_chars(wide, wide + sizeof wide, v, std::chars_format::fixed, n).ptr - wide;
+}
+long to_chars_g(double v, int n) {
+  return std::to_chars(wide, wide + sizeof wide, v, std::chars_format::general, n).ptr - wide;
+}
 
-template <typename Convert>
-void add(const std::string &name, const std::vector<double> &values, int ndigit, Convert convert) {
-  benchmark::RegisterBenchmark(name.c_str(), [&values, ndigit, convert](benchmark::State &state) {
-    run(state, values, ndigit, convert);
-  });
+using Convert = long (*)(double, int);
+
+struct Implementation {
+  const char *name;
+  Convert convert;
+};
+
+// Times every implementation of one case, in turns of kBatch conversions each, so that
+// all of them see the same machine: on a shared machine speed drifts over time, and the
+// ratios between peers stay steady only when they are measured side by side. Reports
+// each implementation's nanoseconds per conversion as a counter named after it.
+constexpr std::size_t kBatch = 256;
+
+void side_by_side(benchmark::State &state, const std::vector<double> &values, int ndigit,
+                  const std::vector<Implementation> &implementations) {
+  std::vector<double> nanoseconds(implementations.size());
+  std::vector<std::size_t> order(implementations.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::mt19937 shuffle(kSeed);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::shuffle(order.begin(), order.end(), shuffle);  // none always runs first, or after the same one
+    for (const std::size_t which : order) {
+      const Convert convert = implementations[which].convert;
+      const auto start = std::chrono::steady_clock::now();
+      for (std::size_t j = 0; j < kBatch; ++j)
+        benchmark::DoNotOptimize(convert(values[(next + j) & (kValues - 1)], ndigit));
+      benchmark::ClobberMemory();
+      nanoseconds[which] += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+    next += kBatch;
+  }
+  const auto conversions = static_cast<double>(state.iterations()) * static_cast<double>(kBatch);
+  for (std::size_t k = 0; k < implementations.size(); ++k) {
+    state.counters[implementations[k].name] = nanoseconds[k] / conversions;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  // Names are function/ndigit/input set/implementation; bench/report.py reads them so.
+  // A case is function/ndigit/input set; bench/report.py reads the names and counters so.
   static const std::vector<InputSet> sets = input_sets();
-  for (const InputSet &set : sets) {
-    const std::string tail = std::string("/") + set.name + "/";
-    for (int n : {6, 17, 40}) {
-      const std::string head = "ecvt/" + std::to_string(n) + tail;
-      add(head + "efgcvt", set.values, n, library_ecvt);
-      add(head + "engine", set.values, n, engine_ecvt);
-      add(head + "platform_r", set.values, n, platform_ecvt);
-      add(head + "snprintf", set.values, n, snprintf_e);
-      add(head + "to_chars", set.values, n, to_chars_e);
-    }
-    for (int n : {2, 6, 17}) {
-      const std::string head = "fcvt/" + std::to_string(n) + tail;
-      add(head + "efgcvt", set.values, n, library_fcvt);
-      add(head + "engine", set.values, n, engine_fcvt);
-      add(head + "platform_r", set.values, n, platform_fcvt);
-      add(head + "snprintf", set.values, n, snprintf_f);
-      add(head + "to_chars", set.values, n, to_chars_f);
-    }
-    for (int n : {6, 17}) {
-      const std::string head = "gcvt/" + std::to_string(n) + tail;
-      add(head + "efgcvt", set.values, n, library_gcvt);
-      add(head + "snprintf", set.values, n, snprintf_g);
-      add(head + "to_chars", set.values, n, to_chars_g);
+  static const std::vector<Implementation> ecvts = {{"efgcvt", library_ecvt},
+                                                    {"engine", engine_ecvt},
+                                                    {"platform_r", platform_ecvt},
+                                                    {"snprintf", snprintf_e},
+                                                    {"to_chars", to_chars_e}};
+  static const std::vector<Implementation> fcvts = {{"efgcvt", library_fcvt},
+                                                    {"engine", engine_fcvt},
+                                                    {"platform_r", platform_fcvt},
+                                                    {"snprintf", snprintf_f},
+                                                    {"to_chars", to_chars_f}};
+  static const std::vector<Implementation> gcvts = {
+      {"efgcvt", library_gcvt}, {"snprintf", snprintf_g}, {"to_chars", to_chars_g}};
+  const struct {
+    const char *function;
+    std::vector<int> ndigits;
+    const std::vector<Implementation> *implementations;
+  } functions[] = {{"ecvt", {6, 17, 40}, &ecvts}, {"fcvt", {2, 6, 17}, &fcvts}, {"gcvt", {6, 17}, &gcvts}};
+  for (const auto &f : functions) {
+    for (const InputSet &set : sets) {
+      for (int n : f.ndigits) {
+        const std::string name = std::string(f.function) + "/" + std::to_string(n) + "/" + set.name;
+        benchmark::RegisterBenchmark(name.c_str(), [&set, n, &f](benchmark::State &state) {
+          side_by_side(state, set.values, n, *f.implementations);
+        });
+      }
     }
   }
 #if defined(__clang__)
@@ -119,6 +170,7 @@ int main(int argc, char **argv) {
 #elif defined(__GNUC__)
   benchmark::AddCustomContext("compiler", "g++ " __VERSION__);
 #endif
+  benchmark::AddCustomContext("build_type", EFGCVT_BUILD_TYPE);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Turns efgcvt_bench's JSON into a table of ratios (Markdown) and a chart (SVG)."""
 import json
+import platform
 import statistics
 import sys
 from pathlib import Path
@@ -8,29 +9,40 @@ from pathlib import Path
 PEERS = ("platform_r", "snprintf", "to_chars")
 
 
+IMPLEMENTATIONS = ("efgcvt", "engine") + PEERS
+
+
 def medians(report):
-    """{(function, ndigit, set, implementation): median ns} from aggregate or plain runs."""
+    """{(function, ndigit, set, implementation): median ns per conversion}.
+
+    Each benchmark is one case, timing its implementations side by side; their
+    nanoseconds per conversion are counters named after them."""
     runs = {}
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name = b.get("run_name", b["name"])
-        runs.setdefault(tuple(name.split("/")), []).append(b["real_time"])
+        case = tuple(b.get("run_name", b["name"]).split("/"))
+        for implementation in IMPLEMENTATIONS:
+            if implementation in b:
+                runs.setdefault(case + (implementation,), []).append(b[implementation])
     return {key: statistics.median(times) for key, times in runs.items()}
 
 
+FUNCTIONS = ("ecvt", "fcvt", "gcvt")
+SETS = ("bits", "uniform", "whole", "prices")
+
+
 def cases(times):
-    seen = []
-    for function, ndigit, input_set, _ in times:
-        if (function, ndigit, input_set) not in seen:
-            seen.append((function, ndigit, input_set))
-    return seen
+    """The (function, ndigit, set) cases, in a fixed order whatever order they ran in."""
+    found = {key[:3] for key in times}
+    return sorted(found, key=lambda c: (FUNCTIONS.index(c[0]), int(c[1]), SETS.index(c[2])))
 
 
 def table(times, context):
     out = ["# Benchmarks", ""]
-    out.append(f"Measured on {context.get('cpu', '?')} ({context.get('num_cpus', '?')} CPUs), "
-               f"{context.get('compiler', '?')}, {context.get('date', '?')[:10]}. "
+    out.append(f"Measured on {context.get('cpu', '?')} with {context.get('num_cpus', '?')} CPUs at "
+               f"{context.get('mhz_per_cpu', '?')} MHz, built by {context.get('compiler', '?')} "
+               f"({context.get('build_type', '?')}), {context.get('date', '?')[:10]}. "
                "Median nanoseconds per conversion over seeded inputs; a ratio is this library's "
                "time divided by the peer's, so below 1 is faster.")
     out += ["", "| case | efgcvt ns | platform `_r` ns | ÷ platform | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |",
@@ -103,11 +115,7 @@ def main():
         sys.exit("usage: report.py BENCH.json OUTPUT-DIR")
     report = json.loads(Path(sys.argv[1]).read_text())
     context = dict(report.get("context", {}))
-    try:
-        model = [l for l in Path("/proc/cpuinfo").read_text().splitlines() if l.startswith("model name")]
-        context.setdefault("cpu", model[0].split(":", 1)[1].strip())
-    except (OSError, IndexError):
-        pass
+    context.setdefault("cpu", f"{platform.system()} {platform.machine()}")
     times = medians(report)
     out = Path(sys.argv[2])
     out.mkdir(parents=True, exist_ok=True)
