@@ -115,7 +115,7 @@ void side_by_side(benchmark::State &state, const std::vector<double> &values, in
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::mt19937 shuffle(kSeed);
   std::size_t next = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     std::shuffle(order.begin(), order.end(), shuffle);  // none always runs first, or after the same one
     for (const std::size_t which : order) {
       const Convert convert = implementations[which].convert;
