@@ -1,6 +1,5 @@
 /* SPDX-License-Identifier: MIT */
 /* Built without this library, run with it preloaded: the ecvt it calls must then be this library's. */
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
