@@ -6,8 +6,10 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace efgcvt {
 namespace {
@@ -146,6 +148,152 @@ void significant(double a, std::size_t n, int *decpt, char *buf, std::size_t len
   *decpt = d.decpt;
 }
 
+// Most values that programs print are m * 2^q with -60 <= q <= 11: an integer part below
+// 2^64 and a fraction of at most 60 bits, which times ten still fits in 64 bits. Their
+// exact digits come one multiplication each, without to_chars.
+class ExactDigits {
+ public:
+  // false when a (positive, finite) is not of that kind.
+  bool start(double a) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const auto biased = static_cast<int>(bits >> 52);
+    const int q = biased - 1075;
+    if (biased == 0 || q < -60 || q > 11) return false;
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const std::uint64_t integer = q >= 0 ? m << q : m >> -q;
+    shift_ = q >= 0 ? 0 : -q;
+    mask_ = (std::uint64_t{1} << shift_) - 1;
+    fraction_ = m & mask_;
+    if (integer != 0) {
+      integer_end_ = std::to_chars(integer_, integer_ + sizeof integer_, integer).ptr;
+      decpt_ = static_cast<int>(integer_end_ - integer_);
+      return true;
+    }
+    for (;;) {  // skip the zeros after the radix character; the fraction is nonzero
+      const char digit = fraction_digit();
+      if (digit != '0') {
+        ahead_ = digit;
+        return true;
+      }
+      --decpt_;
+    }
+  }
+
+  int decpt() const {
+    return decpt_;
+  }
+
+  // The next count digits into out, from the first significant one on; zeros once the
+  // expansion ends.
+  void take(char *out, std::size_t count) {
+    const auto from_integer = std::min(count, static_cast<std::size_t>(integer_end_ - next_));
+    std::memcpy(out, next_, from_integer);
+    next_ += from_integer;
+    out += from_integer;
+    count -= from_integer;
+    if (count > 0 && ahead_ != 0) {
+      *out++ = std::exchange(ahead_, '\0');
+      --count;
+    }
+    for (; count > 0 && fraction_ != 0; --count) *out++ = fraction_digit();
+    if (count > 0) std::memset(out, '0', count);
+  }
+
+  char next() {
+    if (next_ < integer_end_) return *next_++;
+    if (ahead_ != 0) return std::exchange(ahead_, '\0');
+    return fraction_digit();
+  }
+
+  // Whether a digit after those taken so far is nonzero.
+  bool more() const {
+    return fraction_ != 0 || ahead_ != 0 ||
+           std::any_of(next_, static_cast<const char *>(integer_end_), [](char c) { return c != '0'; });
+  }
+
+  // Whether the digits taken so far, ending in last, round up: half to even.
+  bool round_up(char last) {
+    const char digit = next();
+    return digit > '5' || (digit == '5' && (more() || (last - '0') % 2 == 1));
+  }
+
+ private:
+  char fraction_digit() {
+    fraction_ *= 10;
+    const auto digit = static_cast<char>('0' + (fraction_ >> shift_));
+    fraction_ &= mask_;
+    return digit;
+  }
+
+  char integer_[20];
+  const char *next_ = integer_;
+  const char *integer_end_ = integer_;
+  std::uint64_t fraction_ = 0;  // over 2^shift_
+  std::uint64_t mask_ = 0;
+  int shift_ = 0;
+  int decpt_ = 0;
+  char ahead_ = '\0';  // a fraction digit read while skipping zeros
+};
+
+// Adds one unit in the last of count digits; true when that carried out of the first.
+bool increment(char *digits, std::size_t count) {
+  std::size_t i = count;
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i == 0) return true;
+  ++digits[i - 1];
+  return false;
+}
+
+// ecvt_r by integer arithmetic, for 1 <= n <= len - 1; false if a is not of that kind.
+bool ecvt_exact(double a, std::size_t n, int *decpt, char *buf) {
+  ExactDigits digits;
+  if (!digits.start(a)) return false;
+  digits.take(buf, n);
+  int point = digits.decpt();
+  if (digits.round_up(buf[n - 1]) && increment(buf, n)) {
+    buf[0] = '1';
+    ++point;
+  }
+  buf[n] = '\0';
+  *decpt = point;
+  return true;
+}
+
+// fcvt_r by integer arithmetic, for 0 <= places; false if a is not of that kind or the
+// result does not fit in room characters.
+bool fcvt_exact(double a, int places, int *decpt, char *buf, std::size_t room) {
+  ExactDigits digits;
+  if (!digits.start(a)) return false;
+  int point = digits.decpt();
+  const long long kept = static_cast<long long>(point) + places;
+  if (kept <= 0) {
+    // The rounding unit 10^-places lies above the first digit: a rounds up to it only
+    // when kept is 0 and a is above half of it.
+    const char first = digits.next();
+    const bool up = kept == 0 && (first > '5' || (first == '5' && digits.more()));
+    const std::size_t count = up ? 1 : 1 + static_cast<std::size_t>(places);
+    if (count > room) return false;
+    std::memset(buf, '0', count);
+    buf[0] = up ? '1' : '0';
+    buf[count] = '\0';
+    *decpt = up ? point + 1 : 1;
+    return true;
+  }
+  auto count = static_cast<std::size_t>(kept);
+  if (count > room) return false;
+  digits.take(buf, count);
+  if (digits.round_up(buf[count - 1]) && increment(buf, count)) {
+    if (count + 1 > room) return false;
+    buf[0] = '1';
+    buf[count++] = '0';  // a new leading digit, so one more down to the same place
+    ++point;
+  }
+  buf[count] = '\0';
+  *decpt = point;
+  return true;
+}
+
 // Infinity and NaN: "inf" or "nan", as much of it as fits.
 int non_finite(double value, int *decpt, char *buf, std::size_t len) {
   const std::size_t n = std::min<std::size_t>(3, len - 1);
@@ -190,12 +338,15 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   }
   const double a = std::fabs(value);
   const std::size_t wanted = ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0;
-  // The common case: a nonzero finite value whose to_chars text fits in buf.
-  if (wanted - 1 < static_cast<std::size_t>(kMaxSignificant) && len >= wanted + kScientificExtra && a > 0 &&
-      a <= DBL_MAX) {
-    *decpt = write_scientific(a, ndigit, buf);
-    buf[wanted] = '\0';
-    return 0;
+  // The common cases: a nonzero finite value whose digits fit in buf, worked out by
+  // integer arithmetic where that is exact, else by to_chars when its text fits.
+  if (a > 0 && a <= DBL_MAX && wanted - 1 < len - 1) {
+    if (ecvt_exact(a, wanted, decpt, buf)) return 0;
+    if (wanted <= static_cast<std::size_t>(kMaxSignificant) && len >= wanted + kScientificExtra) {
+      *decpt = write_scientific(a, ndigit, buf);
+      buf[wanted] = '\0';
+      return 0;
+    }
   }
   return ecvt_general(value, wanted, decpt, buf, len);
 }
@@ -207,15 +358,18 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     return -1;
   }
   const double a = std::fabs(value);
-  // The common case: a nonzero finite value whose to_chars text fits in buf with its
-  // radix character (for whole numbers, with room for the NUL); then so do the digits,
-  // and so does the zero form, one zero per place after a "0".
-  Digits d{};
-  if (a > 0 && a <= DBL_MAX && ndigit >= 0 && ndigit <= kMaxFraction &&
-      fixed(a, ndigit, buf, ndigit > 0 ? len : len - 1, d)) {
-    emit(d, d.count == 0 ? 1 + static_cast<std::size_t>(ndigit) : d.count, buf);
-    *decpt = d.decpt;
-    return 0;
+  // The common cases: a nonzero finite value, places after the radix character, and
+  // digits that fit in buf, worked out by integer arithmetic where that is exact, else by
+  // to_chars when its text fits with its radix character (for whole numbers, with room
+  // for the NUL); then so do the digits, and the zero form, one zero per place after a "0".
+  if (a > 0 && a <= DBL_MAX && ndigit >= 0) {
+    if (fcvt_exact(a, ndigit, decpt, buf, len - 1)) return 0;
+    Digits d{};
+    if (ndigit <= kMaxFraction && fixed(a, ndigit, buf, ndigit > 0 ? len : len - 1, d)) {
+      emit(d, d.count == 0 ? 1 + static_cast<std::size_t>(ndigit) : d.count, buf);
+      *decpt = d.decpt;
+      return 0;
+    }
   }
   return fcvt_general(value, ndigit, decpt, buf, len);
 }

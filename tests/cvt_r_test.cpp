@@ -211,6 +211,44 @@ TEST(CvtR, NoBufferStoresSignAndZeroDecpt) {
   }
 }
 
+// Values of the form m * 2^q with -60 <= q <= 11 take an integer-arithmetic path of their
+// own; these sit on both sides of that range's edges, with digit counts that end inside,
+// at and past their exact expansions.
+TEST(CvtR, IntegerArithmeticRangeEdgesMatchTheReference) {
+  const double largest_mantissa = std::ldexp(1.0, 53) - 1;
+  const double values[] = {
+      std::ldexp(1.0, -8),                       // q = -60, the smallest such value
+      std::nextafter(std::ldexp(1.0, -8), 0.0),  // q = -61
+      std::ldexp(largest_mantissa, -60),         // q = -60, the most fraction digits
+      std::ldexp(largest_mantissa, 11),          // q = 11, the largest such value
+      std::ldexp(1.0, 64),                       // q = 12
+      9007199254740991.0,                        // 2^53 - 1, the largest odd whole number
+      0.99999999999999989,                       // a carry into a new digit
+      999.99999999999989,
+      0.046875,  // exact ties at its second and fifth digits
+  };
+  const int ndigits[] = {1, 2, 3, 6, 17, 25, 60, 100, 322};
+  for (double value : values) {
+    for (int ndigit : ndigits) {
+      for (std::size_t len : {std::size_t{323}, std::size_t{8}}) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << value << std::defaultfloat << ", ndigit " << ndigit
+                                        << ", len " << len);
+        std::vector<char> buf(len);
+        int decpt = 0;
+        int sign = 0;
+        const reference::Result e = reference::ecvt_r(value, ndigit, len);
+        EXPECT_EQ(efgcvt::ecvt_r(value, ndigit, &decpt, &sign, buf.data(), len), e.status);
+        EXPECT_EQ(buf.data(), e.digits);
+        EXPECT_EQ(decpt, e.decpt);
+        const reference::Result f = reference::fcvt_r(value, ndigit, len);
+        EXPECT_EQ(efgcvt::fcvt_r(value, ndigit, &decpt, &sign, buf.data(), len), f.status);
+        EXPECT_EQ(buf.data(), f.digits);
+        EXPECT_EQ(decpt, f.decpt);
+      }
+    }
+  }
+}
+
 // Every length from 0 to 12, and the fronts' 323, into a larger guarded array: nothing
 // at or past len is written, and what is written is the reference's string.
 TEST(CvtR, NothingIsWrittenPastLen) {
