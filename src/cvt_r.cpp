@@ -207,7 +207,7 @@ class ExactDigits {
   }
 
   // Whether a digit after those taken so far is nonzero.
-  bool more() const {
+  [[nodiscard]] bool more() const {
     return fraction_ != 0 || ahead_ != 0 ||
            std::any_of(next_, static_cast<const char *>(integer_end_), [](char c) { return c != '0'; });
   }
