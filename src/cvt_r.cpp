@@ -180,7 +180,7 @@ class ExactDigits {
     }
   }
 
-  int decpt() const {
+  [[nodiscard]] int decpt() const {
     return decpt_;
   }
 
