@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Exact ecvt_r and fcvt_r on top of std::to_chars, which rounds the exact binary value.
+// Exact ecvt_r and fcvt_r: integer arithmetic where it suffices, std::to_chars for the rest.
 #include "cvt_r.h"
 
 #include <algorithm>
