@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes ecvt, fcvt and gcvt: their buffers, their terminating NULs, and that each leaves the other's result alone.
-#include <climits>
 #include <cstring>
 #include <vector>
 

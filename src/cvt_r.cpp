@@ -208,8 +208,7 @@ class ExactDigits {
 
   // Whether a digit after those taken so far is nonzero.
   [[nodiscard]] bool more() const {
-    return fraction_ != 0 || ahead_ != 0 ||
-           std::any_of(next_, static_cast<const char *>(integer_end_), [](char c) { return c != '0'; });
+    return fraction_ != 0 || ahead_ != 0 || std::any_of(next_, integer_end_, [](char c) { return c != '0'; });
   }
 
   // Whether the digits taken so far, ending in last, round up: half to even.
