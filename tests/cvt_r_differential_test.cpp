@@ -2,17 +2,20 @@
 // A million random doubles and digit counts through the digit routines, against the exact reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "cvt_r.h"
 #include "exact_reference.h"
+#include "path_counts.h"
 
 namespace {
 
@@ -100,10 +103,28 @@ class Generator {
 
 class Differential : public testing::TestWithParam<int> {};
 
+#if defined(EFGCVT_COUNT_PATHS)
+// Which share of the calls each path answered: the differential is worth as much as the
+// paths it reaches.
+void print_path_shares() {
+  using efgcvt::Path;
+  const auto count = [](Path p) { return static_cast<double>(efgcvt::path_counts[static_cast<int>(p)]); };
+  const double calls = count(Path::special) + count(Path::scaled) + count(Path::integer) + count(Path::exact);
+  std::printf(
+      "paths over %.0f calls: scaled %.1f%%, integer %.1f%%, exact %.1f%%, special values %.1f%%; "
+      "the scaled path handed on %.3f%% as undecided\n",
+      calls, 100 * count(Path::scaled) / calls, 100 * count(Path::integer) / calls, 100 * count(Path::exact) / calls,
+      100 * count(Path::special) / calls, 100 * count(Path::undecided) / calls);
+}
+#endif
+
 TEST_P(Differential, MatchesExactReference) {
   const std::uint64_t seed = base_seed() + static_cast<std::uint64_t>(GetParam());
   Generator gen(seed);
   std::vector<char> buf(2000);
+#if defined(EFGCVT_COUNT_PATHS)
+  std::fill(std::begin(efgcvt::path_counts), std::end(efgcvt::path_counts), 0);
+#endif
   int failures = 0;
   for (int i = 0; i < kValuesPerShard && failures < 10; ++i) {
     const double value = gen.value();
@@ -130,6 +151,9 @@ TEST_P(Differential, MatchesExactReference) {
       }
     }
   }
+#if defined(EFGCVT_COUNT_PATHS)
+  print_path_shares();
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, Differential, testing::Range(0, kShards));

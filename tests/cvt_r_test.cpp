@@ -187,7 +187,10 @@ TEST(FcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
       {123.456, 2, "1235", 3, 0, -1, 5},
       {123.456, 1, "1235", 3, 0, 0, 5},  // exactly fills the buffer
       {0.0, 5, "000", 1, 0, -1, 4},
-      {1e-300, 5, "100", -299, 0, -1, 4},  // even the zero form does not fit
+      {1e-300, 5, "000", 1, 0, -1, 4},                            // zero at 5 places, and at 2, the finest that fits
+      {kMinSubnormal, 322, then_zeros("0", 321), 1, 0, -1, 323},  // its zero form is one too long
+      {kMinSubnormal, 321, then_zeros("0", 321), 1, 0, 0, 323},
+      {0.5, 400, then_zeros("5", 321), 0, 0, -1, 323},  // not zero: 322 significant digits
       {1.0, INT_MAX, then_zeros("1", 321), 1, 0, -1, 323},
       {1e308, 14, then_zeros(kExact1e308, 13), 309, 0, -1, 323},
       {123.456, 2, "", 3, 0, -1, 1},

@@ -107,6 +107,9 @@ Result fcvt_r(double value, int ndigit, std::size_t len) {
   const long long decpt = r.digits.empty() ? 1 : r.decpt;
   const long long size = (r.digits.empty() ? 1 : decpt) + places;
   if (size > static_cast<long long>(len - 1)) {
+    // Rounded instead at the finest place whose result fits: zero stays zero at every
+    // coarser place, so that is room zeros; anything else takes room significant digits.
+    if (r.digits.empty() && len > 1) return {std::string(len - 1, '0'), 1, out.sign, -1};
     Result fallback = ecvt_r(value, static_cast<int>(len - 1), len);
     fallback.status = -1;
     return fallback;

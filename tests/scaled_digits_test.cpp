@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// The scaled path on its own: ties and near-ties at its rounding bound, its table's ends, its estimates.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cvt_r.h"
+#include "digits.h"
+#include "exact_reference.h"
+#include "scaled_digits.h"
+
+namespace {
+
+using efgcvt::Scaled;
+
+constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+
+enum class Routine { ecvt, fcvt };
+
+struct Call {
+  double value;
+  Routine routine;
+  int ndigit;
+};
+
+std::string describe(const Call &c) {
+  return testing::PrintToString(c.routine == Routine::ecvt ? "ecvt " : "fcvt ") + std::to_string(c.ndigit) + " of " +
+         testing::PrintToString(c.value);
+}
+
+// What the scaled path makes of a call, and, when it answers, that its answer is exact.
+Scaled scaled_matches_reference(const Call &c) {
+  char buf[323] = {};
+  int decpt = 0;
+  const std::uint64_t bits = efgcvt::bits_of(c.value);
+  const Scaled outcome = c.routine == Routine::ecvt ? efgcvt::scaled_ecvt(bits, c.ndigit, &decpt, buf)
+                                                    : efgcvt::scaled_fcvt(bits, c.ndigit, &decpt, buf, 322);
+  if (outcome == Scaled::done) {
+    const reference::Result want = c.routine == Routine::ecvt ? reference::ecvt_r(c.value, c.ndigit, 323)
+                                                              : reference::fcvt_r(c.value, c.ndigit, 323);
+    EXPECT_EQ(buf, want.digits) << describe(c);
+    EXPECT_EQ(decpt, want.decpt) << describe(c);
+  }
+  return outcome;
+}
+
+// The routines, whichever path answers, against the reference.
+void routine_matches_reference(const Call &c) {
+  char buf[323];
+  int decpt = 0;
+  int sign = 0;
+  const bool e = c.routine == Routine::ecvt;
+  (e ? efgcvt::ecvt_r : efgcvt::fcvt_r)(c.value, c.ndigit, &decpt, &sign, buf, sizeof buf);
+  const reference::Result want = (e ? reference::ecvt_r : reference::fcvt_r)(c.value, c.ndigit, sizeof buf);
+  EXPECT_EQ(buf, want.digits) << describe(c);
+  EXPECT_EQ(decpt, want.decpt) << describe(c);
+}
+
+// Exact ties, v * 10^k = D + 1/2, at every scale where a double can be one, each with its
+// ecvt digit count and fcvt place:
+//  - j / 2^e (j odd, e >= 1) has the expansion j * 5^e / 10^e, whose last digit is 5; one
+//    digit fewer, or e - 1 places, is a tie;
+//  - j * 5^z * 2^(z-1) = 5j * 10^(z-1): one digit fewer than 5j has, or rounding to a
+//    multiple of 10^z, is a tie, with binary exponents up to 21 + 52 - log2(j 5^z).
+struct Tie {
+  double value;
+  int ecvt_ndigit;
+  int fcvt_ndigit;
+};
+
+std::vector<Tie> ties() {
+  std::vector<Tie> out;
+  for (int e = 1; e <= 26; ++e) {
+    std::uint64_t five = 1;
+    for (int i = 0; i < e; ++i) five *= 5;
+    for (const std::uint64_t j : {1ULL, 3ULL, 7ULL, 999ULL, 123457ULL, 9007199254740991ULL}) {
+      if (j > (std::uint64_t{1} << 53) || five > UINT64_MAX / j) continue;
+      const std::uint64_t expansion = j * five;  // the significant digits of j / 2^e
+      if (expansion >= efgcvt::kPow10u64[19]) continue;
+      const int length = efgcvt::digit_count(expansion);
+      if (length < 2) continue;
+      out.push_back({std::ldexp(static_cast<double>(j), -e), length - 1, e - 1});
+    }
+  }
+  for (int z = 1; z <= 22; ++z) {
+    std::uint64_t five = 1;
+    for (int i = 0; i < z; ++i) five *= 5;
+    const std::uint64_t widest = ((std::uint64_t{1} << 53) / five - 1) | 1;  // the largest odd j with j 5^z < 2^53
+    for (const std::uint64_t j : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{11}, std::uint64_t{1001}, widest}) {
+      if (j > widest) continue;
+      const int length = efgcvt::digit_count(5 * j);  // j 5^z 2^(z-1) is 5j followed by z - 1 zeros
+      if (length < 2) continue;
+      out.push_back({std::ldexp(static_cast<double>(j * five), z - 1), length - 1, -z});
+    }
+  }
+  return out;
+}
+
+TEST(ScaledDigits, ExactTiesAreHandedToAnExactPath) {
+  const std::vector<Tie> cases = ties();
+  ASSERT_GT(cases.size(), 100U);
+  for (const Tie &t : cases) {
+    const Call e{t.value, Routine::ecvt, t.ecvt_ndigit};
+    if (t.ecvt_ndigit <= efgcvt::kScaledMaxDigits) {
+      EXPECT_EQ(scaled_matches_reference(e), Scaled::undecided) << describe(e);
+    }
+    routine_matches_reference(e);
+    const Call f{t.value, Routine::fcvt, t.fcvt_ndigit};
+    EXPECT_NE(scaled_matches_reference(f), Scaled::done) << describe(f);
+    routine_matches_reference(f);
+  }
+}
+
+// One ulp either side of a tie, X is off D + 1/2 by about X * 2^-53, far outside the
+// undecided band of 2^-63: the scaled path answers, and rounds each the right way.
+TEST(ScaledDigits, NeighboursOfTiesAreDecided) {
+  for (const Tie &t : ties()) {
+    for (const double toward : {0.0, HUGE_VAL}) {
+      const double value = std::nextafter(t.value, toward);
+      const Call e{value, Routine::ecvt, t.ecvt_ndigit};
+      if (t.ecvt_ndigit <= efgcvt::kScaledMaxDigits) {
+        EXPECT_EQ(scaled_matches_reference(e), Scaled::done) << describe(e);
+      }
+      const Call f{value, Routine::fcvt, t.fcvt_ndigit};
+      const Scaled outcome = scaled_matches_reference(f);
+      EXPECT_NE(outcome, Scaled::undecided) << describe(f);
+      if (outcome == Scaled::declined) routine_matches_reference(f);
+    }
+  }
+}
+
+// Every power of ten in the table is reached, and the path answers at both of its ends
+// and at its 18-digit limit.
+TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
+  const std::vector<Call> answered = {
+      {DBL_MAX, Routine::ecvt, 1},         // 10^-307
+      {DBL_MAX, Routine::fcvt, -309},      // 10^-309, the table's first: rounds to zero
+      {DBL_MAX, Routine::fcvt, -308},      // "2" and 308 zeros
+      {kMinSubnormal, Routine::ecvt, 18},  // 10^341, the table's last
+      {kMinSubnormal, Routine::fcvt, 341},
+      {kMinSubnormal, Routine::fcvt, 322},  // rounds to zero: 323 characters do not fit
+      {DBL_MIN, Routine::ecvt, 18},
+      {DBL_MAX, Routine::ecvt, 18},
+      {DBL_TRUE_MIN * 4503599627370495.0, Routine::ecvt, 18},  // the largest subnormal
+      {1e23, Routine::ecvt, 18},
+      {1e153, Routine::ecvt, 18},  // eighteen nines and a carry
+      {9.995, Routine::ecvt, 1},
+      {999.96, Routine::ecvt, 3},
+      {0.1, Routine::ecvt, 18},
+      {123456789012345678.0, Routine::fcvt, 0},  // 18 digits
+      {0.05, Routine::fcvt, 0},                  // X = 0.05: far below one half
+      {0.5000000000000001, Routine::fcvt, 0},
+  };
+  for (const Call &c : answered) {
+    const Scaled outcome = scaled_matches_reference(c);
+    if (c.ndigit == 322) {
+      EXPECT_EQ(outcome, Scaled::declined) << describe(c);
+    } else {
+      EXPECT_EQ(outcome, Scaled::done) << describe(c);
+    }
+    routine_matches_reference(c);
+  }
+  // Past the limit the path declines, and the others answer.
+  const std::vector<Call> declined = {
+      {kMinSubnormal, Routine::fcvt, 342},
+      {1e18, Routine::fcvt, 1},
+      {DBL_MAX, Routine::fcvt, 0},
+  };
+  for (const Call &c : declined) {
+    EXPECT_EQ(scaled_matches_reference(c), Scaled::declined) << describe(c);
+    routine_matches_reference(c);
+  }
+}
+
+TEST(ScaledDigits, DecimalExponentEstimateIsExactForEveryBinaryExponent) {
+  for (int x = -1074; x <= 1023; ++x) {
+    const double power = std::ldexp(1.0, x);
+    EXPECT_EQ(efgcvt::floor_log10_pow2(x) + 1, reference::ecvt_r(power, 0, 2).decpt) << "2^" << x;
+    int decpt = 0;
+    if (efgcvt::scaled_decpt(efgcvt::bits_of(power), &decpt) == Scaled::done) {
+      EXPECT_EQ(decpt, reference::ecvt_r(power, 0, 2).decpt) << "2^" << x;
+    }
+  }
+}
+
+TEST(Digits, CountsAndWritesEveryLength) {
+  for (int length = 1; length <= 20; ++length) {
+    const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
+    const std::uint64_t highest = length == 20 ? UINT64_MAX : efgcvt::kPow10u64[length] - 1;
+    for (const std::uint64_t r : {lowest, lowest + 1, lowest + (highest - lowest) / 2, highest}) {
+      EXPECT_EQ(efgcvt::digit_count(r), length) << r;
+      char text[21] = {};
+      efgcvt::write_digits(r, length, text);
+      EXPECT_EQ(text, std::to_string(r));
+    }
+  }
+  char padded[6] = {};
+  efgcvt::write_digits(42, 5, padded);
+  EXPECT_STREQ(padded, "00042");
+}
+
+}  // namespace
