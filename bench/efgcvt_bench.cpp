@@ -29,6 +29,17 @@ struct InputSet {
   std::vector<double> values;
 };
 
+// Log-uniform magnitudes from 10^low to 10^high, with random signs.
+std::vector<double> log_uniform(std::mt19937_64 &rng, double low, double high) {
+  std::uniform_real_distribution<double> exponent(low, high);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < kValues; ++i) {
+    const double v = std::pow(10.0, exponent(rng));
+    values.push_back((rng() & 1) != 0 ? -v : v);
+  }
+  return values;
+}
+
 std::vector<InputSet> input_sets() {
   std::mt19937_64 rng(kSeed);
   std::vector<InputSet> sets = {{"bits", {}}, {"uniform", {}}, {"whole", {}}, {"prices", {}}};
@@ -44,6 +55,8 @@ std::vector<InputSet> input_sets() {
     sets[2].values.push_back(static_cast<double>(rng() % 1000000000));
     sets[3].values.push_back(static_cast<double>(rng() % 10000000) / 100.0);
   }
+  sets.push_back({"log300", log_uniform(rng, -300, 300)});  // scientific and engineering data
+  sets.push_back({"log15", log_uniform(rng, -6, 15)});      // measurements and amounts
   return sets;
 }
 
@@ -133,6 +146,16 @@ void side_by_side(benchmark::State &state, const std::vector<double> &values, in
   }
 }
 
+// The longest digit string that a case produces: the report tells short cases by it.
+double longest_result(const std::vector<double> &values, int ndigit, bool is_ecvt) {
+  std::size_t longest = 0;
+  for (const double v : values) {
+    (is_ecvt ? efgcvt::ecvt_r : efgcvt::fcvt_r)(v, ndigit, &decpt, &sign, narrow, kResultSize);
+    longest = std::max(longest, std::strlen(narrow));
+  }
+  return static_cast<double>(longest);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -150,17 +173,31 @@ int main(int argc, char **argv) {
                                                     {"to_chars", to_chars_f}};
   static const std::vector<Implementation> gcvts = {
       {"efgcvt", library_gcvt}, {"snprintf", snprintf_g}, {"to_chars", to_chars_g}};
+  const std::vector<Implementation> *implementations[] = {&ecvts, &fcvts, &gcvts};
+  const char *function_names[] = {"ecvt", "fcvt", "gcvt"};
+  // Each function's digit counts and the input sets it runs them on.
   const struct {
-    const char *function;
+    int function;
     std::vector<int> ndigits;
-    const std::vector<Implementation> *implementations;
-  } functions[] = {{"ecvt", {6, 17, 40}, &ecvts}, {"fcvt", {2, 6, 17}, &fcvts}, {"gcvt", {6, 17}, &gcvts}};
-  for (const auto &f : functions) {
-    for (const InputSet &set : sets) {
-      for (int n : f.ndigits) {
-        const std::string name = std::string(f.function) + "/" + std::to_string(n) + "/" + set.name;
-        benchmark::RegisterBenchmark(name.c_str(), [&set, n, &f](benchmark::State &state) {
-          side_by_side(state, set.values, n, *f.implementations);
+    std::vector<const char *> sets;
+  } cases[] = {
+      {0, {1, 6, 9, 17, 40}, {"bits", "log300"}},
+      {0, {6, 17, 40}, {"uniform", "whole", "prices"}},
+      {1, {2, 6, 17}, {"bits", "uniform", "whole", "prices"}},
+      {1, {2, 6}, {"log15"}},
+      {2, {6, 17}, {"bits", "uniform", "whole", "prices"}},
+  };
+  for (const auto &c : cases) {
+    for (const char *set_name : c.sets) {
+      const InputSet &set = *std::find_if(sets.begin(), sets.end(),
+                                          [&](const InputSet &s) { return std::strcmp(s.name, set_name) == 0; });
+      for (const int n : c.ndigits) {
+        const std::string name = std::string(function_names[c.function]) + "/" + std::to_string(n) + "/" + set.name;
+        const std::vector<Implementation> &peers = *implementations[c.function];
+        const double digits = c.function == 2 ? 0 : longest_result(set.values, n, c.function == 0);
+        benchmark::RegisterBenchmark(name.c_str(), [&set, n, &peers, digits](benchmark::State &state) {
+          side_by_side(state, set.values, n, peers);
+          if (digits > 0) state.counters["digits"] = digits;
         });
       }
     }

@@ -47,7 +47,7 @@ void zeros(std::size_t n, int *decpt, char *buf) {
 
 // n >= 1 significant digits of a positive finite nonzero value by the exact paths.
 void exact_significant(std::uint64_t magnitude, std::size_t n, int *decpt, char *buf, std::size_t len) {
-  if (integer_ecvt(magnitude, n, decpt, buf)) {
+  if (integer_digits_apply(magnitude) && integer_ecvt(magnitude, n, decpt, buf)) {
     took(Path::integer);
     return;
   }
@@ -90,6 +90,10 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   // The common case: a nonzero finite value whose digits fit in buf.
   if (finite_nonzero(magnitude) && wanted - 1 < len - 1) {
     if (wanted <= static_cast<std::size_t>(kScaledMaxDigits)) {
+      if (whole_ecvt(magnitude, ndigit, decpt, buf)) {
+        took(Path::integer);
+        return 0;
+      }
       if (scaled_ecvt(magnitude, ndigit, decpt, buf) == Scaled::done) {
         took(Path::scaled);
         return 0;
@@ -119,7 +123,7 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
       return 0;
     }
     if (scaled == Scaled::undecided) took(Path::undecided);
-    if (ndigit >= 0 && integer_fcvt(magnitude, ndigit, decpt, buf, room)) {
+    if (ndigit >= 0 && integer_digits_apply(magnitude) && integer_fcvt(magnitude, ndigit, decpt, buf, room)) {
       took(Path::integer);
       return 0;
     }

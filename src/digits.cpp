@@ -10,30 +10,53 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The count (at most 8) digits of r < 10^count, ending just before end.
-inline char *write_small(std::uint32_t r, int count, char *end) {
+inline void write_pair(std::uint32_t pair, char *out) {
+  std::memcpy(out, kDigitPairs + 2 * pair, 2);
+}
+
+// Exactly eight digits of r < 10^8 at out, as two independent halves of four.
+inline void write_eight(std::uint32_t r, char *out) {
+  const std::uint32_t high = r / 10000;
+  const std::uint32_t low = r - high * 10000;
+  const std::uint32_t high_pair = high / 100;
+  const std::uint32_t low_pair = low / 100;
+  write_pair(high_pair, out);
+  write_pair(high - high_pair * 100, out + 2);
+  write_pair(low_pair, out + 4);
+  write_pair(low - low_pair * 100, out + 6);
+}
+
+// The count (at most 8) digits of r < 10^count at out.
+inline void write_small(std::uint32_t r, int count, char *out) {
+  char *end = out + count;
   for (; count >= 2; count -= 2) {
-    const std::uint32_t pair = r % 100;
-    r /= 100;
+    const std::uint32_t pair = r / 100;
     end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+    write_pair(r - pair * 100, end);
+    r = pair;
   }
   if (count == 1) *--end = static_cast<char>('0' + r);
-  return end;
 }
 
 }  // namespace
 
 void write_digits(std::uint64_t r, int count, char *out) {
-  char *end = out + count;
   // Eight digits at a time in 32-bit arithmetic, which is cheaper than 64-bit division.
-  while (count > 8) {
-    const std::uint64_t high = r / 100000000;
-    end = write_small(static_cast<std::uint32_t>(r - high * 100000000), 8, end);
-    r = high;
-    count -= 8;
+  if (count > 16) {
+    const std::uint64_t high = r / 10000000000000000;
+    const std::uint64_t low = r - high * 10000000000000000;
+    write_small(static_cast<std::uint32_t>(high), count - 16, out);
+    out += count - 16;
+    r = low;
+    count = 16;
   }
-  write_small(static_cast<std::uint32_t>(r), count, end);
+  if (count > 8) {
+    const std::uint64_t high = r / 100000000;
+    write_small(static_cast<std::uint32_t>(high), count - 8, out);
+    write_eight(static_cast<std::uint32_t>(r - high * 100000000), out + count - 8);
+    return;
+  }
+  write_small(static_cast<std::uint32_t>(r), count, out);
 }
 
 bool increment(char *digits, std::size_t count) {

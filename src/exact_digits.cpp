@@ -18,9 +18,11 @@
 namespace efgcvt {
 namespace {
 
-// to_chars reads a subnormal as zero where the caller runs with denormals-are-zero, and
-// its results must not depend on the caller's rounding mode or traps. So it runs in the
-// default floating-point environment, and the caller's, flags included, comes back after.
+// to_chars reads a subnormal as zero where the caller runs with denormals-are-zero. So
+// for subnormals it runs in the default floating-point environment, and the caller's,
+// flags included, comes back after. Normal values need no such care: to_chars computes
+// their digits in integers, raising no flag and heeding no rounding mode, as the tests
+// of every environment check.
 class DefaultFloatingPoint {
  public:
 #if defined(__x86_64__) || defined(_M_X64)
@@ -185,22 +187,8 @@ void significant(double a, std::size_t n, int *decpt, char *buf, std::size_t len
   *decpt = d.decpt;
 }
 
-}  // namespace
-
-void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf, std::size_t len) {
-  const DefaultFloatingPoint environment;
-  significant(from_bits(bits), n, decpt, buf, len);
-}
-
-int exact_decpt(std::uint64_t bits) {
-  const DefaultFloatingPoint environment;
-  Scratch text;
-  return exact_decpt_of(from_bits(bits), text);
-}
-
-int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_t len) {
-  const DefaultFloatingPoint environment;
-  const double a = from_bits(bits);
+// fcvt's digits of positive finite a: 0, or -1 with the finest place that fits.
+int fcvt_digits(double a, int places, int *decpt, char *buf, std::size_t len) {
   // The common case: to_chars' text fits in buf with its radix character (for whole
   // numbers, with room for the NUL); then so do the digits, and the zero form.
   Digits d{};
@@ -228,6 +216,37 @@ int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_
   }
   significant(a, room, decpt, buf, len);
   return -1;
+}
+
+// Runs work on the value, in the default floating-point environment when it is subnormal.
+template <typename Work>
+auto with_subnormal_care(std::uint64_t bits, Work work) {
+  if ((bits >> 52) != 0) return work(from_bits(bits));
+  const DefaultFloatingPoint environment;
+  return work(from_bits(bits));
+}
+
+}  // namespace
+
+void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf, std::size_t len) {
+  // The common case, kept short: a normal value whose to_chars text fits in buf.
+  if ((bits >> 52) != 0 && n <= static_cast<std::size_t>(kMaxSignificant) && len - n >= kScientificExtra) {
+    *decpt = write_scientific(from_bits(bits), static_cast<int>(n), buf);
+    buf[n] = '\0';
+    return;
+  }
+  with_subnormal_care(bits, [&](double a) { significant(a, n, decpt, buf, len); });
+}
+
+int exact_decpt(std::uint64_t bits) {
+  return with_subnormal_care(bits, [](double a) {
+    Scratch text;
+    return exact_decpt_of(a, text);
+  });
+}
+
+int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_t len) {
+  return with_subnormal_care(bits, [&](double a) { return fcvt_digits(a, places, decpt, buf, len); });
 }
 
 }  // namespace efgcvt

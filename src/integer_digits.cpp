@@ -3,6 +3,7 @@
 #include "integer_digits.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -27,10 +28,8 @@ class ExactDigits {
     mask_ = (std::uint64_t{1} << shift_) - 1;
     fraction_ = m & mask_;
     if (integer != 0) {
-      const int count = digit_count(integer);
-      write_digits(integer, count, integer_);
-      integer_end_ = integer_ + count;
-      decpt_ = count;
+      integer_end_ = std::to_chars(integer_, integer_ + sizeof integer_, integer).ptr;
+      decpt_ = static_cast<int>(integer_end_ - integer_);
       return true;
     }
     for (;;) {  // skip the zeros after the radix character; the fraction is nonzero
@@ -99,6 +98,20 @@ class ExactDigits {
 };
 
 }  // namespace
+
+bool whole_ecvt(std::uint64_t bits, int n, int *decpt, char *buf) {
+  const Binary b = normalized(bits);
+  if (b.q < -52 || b.q > 11) return false;  // below 1 or not below 2^64
+  const std::uint64_t whole = b.q >= 0 ? b.m << b.q : b.m >> -b.q;
+  if (b.q < 0 && (whole << -b.q) != b.m) return false;  // a fraction
+  if (whole >= kPow10u64[n]) return false;
+  const int count = digit_count(whole);
+  write_digits(whole, count, buf);
+  std::memset(buf + count, '0', static_cast<std::size_t>(n - count));
+  buf[n] = '\0';
+  *decpt = count;
+  return true;
+}
 
 bool integer_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf) {
   ExactDigits digits;
