@@ -22,14 +22,14 @@ def medians(report):
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         case = tuple(b.get("run_name", b["name"]).split("/"))
-        for implementation in IMPLEMENTATIONS:
+        for implementation in IMPLEMENTATIONS + ("digits",):
             if implementation in b:
                 runs.setdefault(case + (implementation,), []).append(b[implementation])
     return {key: statistics.median(times) for key, times in runs.items()}
 
 
 FUNCTIONS = ("ecvt", "fcvt", "gcvt")
-SETS = ("bits", "uniform", "whole", "prices")
+SETS = ("bits", "log300", "uniform", "whole", "prices", "log15")
 
 
 def cases(times):
@@ -45,11 +45,12 @@ def table(times, context):
                f"({context.get('build_type', '?')}), {context.get('date', '?')[:10]}. "
                "Median nanoseconds per conversion over seeded inputs; a ratio is this library's "
                "time divided by the peer's, so below 1 is faster.")
-    out += ["", "| case | efgcvt ns | platform `_r` ns | ÷ platform | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |",
-            "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    out += ["", "| case | longest result | efgcvt ns | platform `_r` ns | ÷ platform | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |",
+            "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
     for case in cases(times):
         mine = times[case + ("efgcvt",)]
-        row = [f"`{'/'.join(case)}`", f"{mine:.0f}"]
+        digits = times.get(case + ("digits",))
+        row = [f"`{'/'.join(case)}`", f"{digits:.0f}" if digits else "", f"{mine:.0f}"]
         for peer in PEERS:
             theirs = times.get(case + (peer,))
             row += [f"{theirs:.0f}", f"{mine / theirs:.2f}"] if theirs else ["", ""]
@@ -62,24 +63,42 @@ def table(times, context):
     return "\n".join(out) + "\n"
 
 
+def short(times, case):
+    """A case whose every result has at most 17 digits: the scaled path's ground."""
+    digits = times.get(case + ("digits",))
+    return digits is not None and digits <= 17
+
+
+def verdict(met):
+    return "met" if met else "MISSED"
+
+
 def targets(times):
     lines = []
     digit_cases = [c for c in cases(times) if c[0] in ("ecvt", "fcvt")]
     vs_platform = {c: times[c + ("efgcvt",)] / times[c + ("platform_r",)] for c in digit_cases}
     vs_to_chars = {c: times[c + ("efgcvt",)] / times[c + ("to_chars",)] for c in digit_cases}
     gcvt = {c: times[c + ("efgcvt",)] / times[c + ("snprintf",)] for c in cases(times) if c[0] == "gcvt"}
+    short_cases = {c: r for c, r in vs_to_chars.items() if short(times, c)}
+    if short_cases:
+        worst = max(short_cases, key=short_cases.get)
+        lines.append(f"every case of at most 17 digits at least 2x faster than to_chars: slowest "
+                     f"{1 / short_cases[worst]:.1f}x (`{'/'.join(worst)}`) {verdict(short_cases[worst] <= 0.5)}")
+        median = statistics.median(short_cases.values())
+        lines.append(f"median over those {len(short_cases)} cases at least 3x faster than to_chars: "
+                     f"{1 / median:.1f}x {verdict(median <= 1 / 3)}")
     worst = max(vs_platform, key=vs_platform.get)
     lines.append(f"every ecvt/fcvt case at least 2x faster than the platform: slowest {1 / vs_platform[worst]:.1f}x "
-                 f"(`{'/'.join(worst)}`) {'met' if vs_platform[worst] <= 0.5 else 'MISSED'}")
+                 f"(`{'/'.join(worst)}`) {verdict(vs_platform[worst] <= 0.5)}")
     median = statistics.median(vs_platform.values())
-    lines.append(f"median over the cases at least 3x: {1 / median:.1f}x {'met' if median <= 1 / 3 else 'MISSED'}")
+    lines.append(f"median over the cases at least 3x faster than the platform: {1 / median:.1f}x {verdict(median <= 1 / 3)}")
     worst = max(vs_to_chars, key=vs_to_chars.get)
     lines.append(f"every ecvt/fcvt case within 1.25x of to_chars: worst {vs_to_chars[worst]:.2f}x "
-                 f"(`{'/'.join(worst)}`) {'met' if vs_to_chars[worst] <= 1.25 else 'MISSED'}")
+                 f"(`{'/'.join(worst)}`) {verdict(vs_to_chars[worst] <= 1.25)}")
     if gcvt:
         worst = max(gcvt, key=gcvt.get)
         lines.append(f"gcvt within 1.05x of snprintf: worst {gcvt[worst]:.2f}x (`{'/'.join(worst)}`) "
-                     f"{'met' if gcvt[worst] <= 1.05 else 'MISSED'}")
+                     f"{verdict(gcvt[worst] <= 1.05)}")
     return lines
 
 

@@ -23,6 +23,7 @@ extern "C" {
      ecvt(123.456, 5)  -> "12346", decpt 3     ecvt(0.001234, 2) -> "12", decpt -2
      ecvt(9.995, 1)    -> "1",     decpt 2     ecvt(-0.0, 3)     -> "000", decpt 1, sign 1
      ecvt(0.1, 0)      -> "",      decpt 0     ecvt(-INFINITY, 3) -> "inf", decpt 0, sign 1
+   Infinity and NaN give "inf" and "nan" whatever ndigit is: ecvt(INFINITY, 0) -> "inf".
    The digits live in a 323-byte buffer of ecvt's own, overwritten by its next call:
    more than 322 digits come back as the value rounded to 322. */
 char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
@@ -32,8 +33,10 @@ char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
      fcvt(123.456, 2)  -> "12346", decpt 3     fcvt(0.000123, 5) -> "12", decpt -3
      fcvt(123.456, -1) -> "120",   decpt 3     fcvt(0.04, 1)     -> "00", decpt 1
      fcvt(1e308, 13)   -> all 309 integer digits and 13 zeros, decpt 309
+   A result that rounds to zero is 1 + max(ndigit, 0) zeros, decpt 1: fcvt(0, -3) -> "0".
    The digits live in a second 323-byte buffer, fcvt's own; when they would need more
-   than 322 characters, the value comes back rounded to 322 significant digits. */
+   than 322 characters, the value comes back rounded at the finest place whose result
+   fits: 322 significant digits, or 322 zeros for fcvt(0x1p-1074, 322). */
 char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
 
 /* value written into buf as sprintf's "%.*g" writes it with precision ndigit (0 counts as
@@ -43,7 +46,9 @@ char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
    extra bytes of a radix character that is wider than one byte. */
 char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW;
 
-/* ecvt's and fcvt's buffers are shared by every caller in the process: calls of the same
+/* ecvt and fcvt give the same digits, and raise no floating-point flag, whatever the
+   caller's rounding mode, traps and denormals-are-zero or flush-to-zero modes are.
+   ecvt's and fcvt's buffers are shared by every caller in the process: calls of the same
    function must not overlap (threads, signal handlers); ecvt and fcvt may run at the
    same time, and gcvt keeps no state. */
 

@@ -9,12 +9,7 @@
 namespace reference {
 namespace {
 
-// A positive value as significant digits (no leading or trailing zeros) and the radix
-// position relative to the first of them; no digits means zero.
-struct Decimal {
-  std::string digits;
-  long long decpt = 1;
-};
+using Decimal = Expansion;
 
 Decimal exact(double a) {
   if (a == 0) return {};
@@ -79,14 +74,25 @@ bool special(double value, std::size_t len, Result &out) {
 
 }  // namespace
 
+Expansion expand(double value) {
+  return std::isfinite(value) ? exact(std::fabs(value)) : Expansion{};
+}
+
 Result ecvt_r(double value, int ndigit, std::size_t len) {
+  return ecvt_r(value, expand(value), ndigit, len);
+}
+
+Result fcvt_r(double value, int ndigit, std::size_t len) {
+  return fcvt_r(value, expand(value), ndigit, len);
+}
+
+Result ecvt_r(double value, const Expansion &x, int ndigit, std::size_t len) {
   Result out{};
   if (special(value, len, out)) return out;
   const std::size_t room = len - 1;
   const std::size_t wanted = ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0;
   const std::size_t n = wanted < room ? wanted : room;
   out.status = wanted > room ? -1 : 0;
-  const Decimal x = exact(std::fabs(value));
   if (x.digits.empty()) {
     out.digits.assign(n, '0');
     out.decpt = 1;
@@ -98,10 +104,9 @@ Result ecvt_r(double value, int ndigit, std::size_t len) {
   return out;
 }
 
-Result fcvt_r(double value, int ndigit, std::size_t len) {
+Result fcvt_r(double value, const Expansion &x, int ndigit, std::size_t len) {
   Result out{};
   if (special(value, len, out)) return out;
-  const Decimal x = exact(std::fabs(value));
   const long long places = ndigit > 0 ? ndigit : 0;
   const Decimal r = round_to(x, x.decpt + ndigit);
   const long long decpt = r.digits.empty() ? 1 : r.decpt;
@@ -110,7 +115,7 @@ Result fcvt_r(double value, int ndigit, std::size_t len) {
     // Rounded instead at the finest place whose result fits: zero stays zero at every
     // coarser place, so that is room zeros; anything else takes room significant digits.
     if (r.digits.empty() && len > 1) return {std::string(len - 1, '0'), 1, out.sign, -1};
-    Result fallback = ecvt_r(value, static_cast<int>(len - 1), len);
+    Result fallback = ecvt_r(value, x, static_cast<int>(len - 1), len);
     fallback.status = -1;
     return fallback;
   }

@@ -19,6 +19,16 @@ struct Result {
 Result ecvt_r(double value, int ndigit, std::size_t len);
 Result fcvt_r(double value, int ndigit, std::size_t len);
 
+// A value's exact decimal expansion, worked out once for many calls on it: significant
+// digits without trailing zeros (none for zero) and the radix position.
+struct Expansion {
+  std::string digits;
+  long long decpt = 1;
+};
+Expansion expand(double value);
+Result ecvt_r(double value, const Expansion &x, int ndigit, std::size_t len);
+Result fcvt_r(double value, const Expansion &x, int ndigit, std::size_t len);
+
 }  // namespace reference
 
 #endif  // EFGCVT_TESTS_EXACT_REFERENCE_H
