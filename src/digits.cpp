@@ -11,7 +11,7 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 inline void write_pair(std::uint32_t pair, char *out) {
-  std::memcpy(out, kDigitPairs + 2 * pair, 2);
+  std::memcpy(out, kDigitPairs + std::size_t{2} * pair, 2);
 }
 
 // Exactly eight digits of r < 10^8 at out, as two independent halves of four.

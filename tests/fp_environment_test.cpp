@@ -27,10 +27,11 @@ struct Outcome {
   int decpt;
   int sign;
   int status;
-  bool operator==(const Outcome &o) const {
-    return digits == o.digits && decpt == o.decpt && sign == o.sign && status == o.status;
-  }
 };
+
+bool operator==(const Outcome &a, const Outcome &b) {
+  return a.digits == b.digits && a.decpt == b.decpt && a.sign == b.sign && a.status == b.status;
+}
 
 // NaNs of both signs, infinities, zeros, subnormals, the ends of the normal range, ties,
 // values with long expansions, through every path, at lengths short and long.
@@ -61,12 +62,14 @@ std::vector<Outcome> run_all() {
 
 // A trap that fires names the environment it fired in before the process ends.
 volatile const char *current = "";
+void say(const char *text) {
+  const ssize_t written = write(2, text, std::strlen(text));
+  (void)written;  // nothing to do about a failed write on the way out
+}
 void on_trap(int /*signal*/) {
-  const char *name = const_cast<const char *>(current);
-  const char prefix[] = "SIGFPE in the environment: ";
-  (void)!write(2, prefix, sizeof prefix - 1);
-  (void)!write(2, name, std::strlen(name));
-  (void)!write(2, "\n", 1);
+  say("SIGFPE in the environment: ");
+  say(const_cast<const char *>(current));
+  say("\n");
   _exit(1);
 }
 

@@ -73,11 +73,15 @@ struct Tie {
   int fcvt_ndigit;
 };
 
-std::vector<Tie> ties() {
-  std::vector<Tie> out;
+std::uint64_t power_of_five(int e) {
+  std::uint64_t five = 1;
+  for (int i = 0; i < e; ++i) five *= 5;
+  return five;
+}
+
+void binary_fraction_ties(std::vector<Tie> &out) {
   for (int e = 1; e <= 26; ++e) {
-    std::uint64_t five = 1;
-    for (int i = 0; i < e; ++i) five *= 5;
+    const std::uint64_t five = power_of_five(e);
     for (const std::uint64_t j : {1ULL, 3ULL, 7ULL, 999ULL, 123457ULL, 9007199254740991ULL}) {
       if (j > (std::uint64_t{1} << 53) || five > UINT64_MAX / j) continue;
       const std::uint64_t expansion = j * five;  // the significant digits of j / 2^e
@@ -87,9 +91,11 @@ std::vector<Tie> ties() {
       out.push_back({std::ldexp(static_cast<double>(j), -e), length - 1, e - 1});
     }
   }
+}
+
+void whole_number_ties(std::vector<Tie> &out) {
   for (int z = 1; z <= 22; ++z) {
-    std::uint64_t five = 1;
-    for (int i = 0; i < z; ++i) five *= 5;
+    const std::uint64_t five = power_of_five(z);
     const std::uint64_t widest = ((std::uint64_t{1} << 53) / five - 1) | 1;  // the largest odd j with j 5^z < 2^53
     for (const std::uint64_t j : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{11}, std::uint64_t{1001}, widest}) {
       if (j > widest) continue;
@@ -98,6 +104,12 @@ std::vector<Tie> ties() {
       out.push_back({std::ldexp(static_cast<double>(j * five), z - 1), length - 1, -z});
     }
   }
+}
+
+std::vector<Tie> ties() {
+  std::vector<Tie> out;
+  binary_fraction_ties(out);
+  whole_number_ties(out);
   return out;
 }
 

@@ -42,34 +42,34 @@ int fcvt_ndigit(reference::Generator &gen, const reference::Expansion &x) {
 // routines, and most of it is that expansion.
 constexpr int kCallsPerValue = 8;
 
+// One call against the reference; a mismatch is counted, and the first ones printed.
+void check(double value, const reference::Expansion &x, bool is_ecvt, int ndigit, std::size_t len, std::uint64_t seed) {
+  char buf[2000];
+  int decpt = 0;
+  int sign = 0;
+  const int status = (is_ecvt ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &decpt, &sign, buf, len);
+  const reference::Result want =
+      is_ecvt ? reference::ecvt_r_from(x, value, ndigit, len) : reference::fcvt_r_from(x, value, ndigit, len);
+  if ((len == 0 || want.digits == buf) && decpt == want.decpt && sign == want.sign && status == want.status) return;
+  if (mismatches.fetch_add(1) >= 20) return;
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::lock_guard<std::mutex> lock(print_lock);
+  std::printf("MISMATCH %s(%a [0x%016" PRIx64
+              "], %d, len %zu): got \"%s\" decpt %d status %d, want \"%s\" decpt %d status %d (seed %" PRIu64 ")\n",
+              is_ecvt ? "ecvt_r" : "fcvt_r", value, bits, ndigit, len, len == 0 ? "" : buf, decpt, status,
+              want.digits.c_str(), want.decpt, want.status, seed);
+}
+
 void work(std::uint64_t seed, std::uint64_t cases) {
   reference::Generator gen(seed);
-  char buf[2000];
   for (std::uint64_t i = 0; i < cases;) {
     const double value = gen.value();
     const reference::Expansion x = reference::expand(value);
     for (int call = 0; call < kCallsPerValue && i < cases; ++call, ++i) {
       const bool is_ecvt = call % 2 == 0;
       const int ndigit = is_ecvt ? ecvt_ndigit(gen) : fcvt_ndigit(gen, x);
-      const std::size_t len = gen.pick(10) == 0 ? gen.len() : 323;
-      int decpt = 0;
-      int sign = 0;
-      const int status = (is_ecvt ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &decpt, &sign, buf, len);
-      const reference::Result want =
-          is_ecvt ? reference::ecvt_r(value, x, ndigit, len) : reference::fcvt_r(value, x, ndigit, len);
-      if ((len == 0 || want.digits == buf) && decpt == want.decpt && sign == want.sign && status == want.status) {
-        continue;
-      }
-      if (mismatches.fetch_add(1) < 20) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        const std::lock_guard<std::mutex> lock(print_lock);
-        std::printf("MISMATCH %s(%a [0x%016" PRIx64
-                    "], %d, len %zu): got \"%s\" decpt %d status %d, want \"%s\" decpt %d status %d (seed %" PRIu64
-                    ")\n",
-                    is_ecvt ? "ecvt_r" : "fcvt_r", value, bits, ndigit, len, len == 0 ? "" : buf, decpt, status,
-                    want.digits.c_str(), want.decpt, want.status, seed);
-      }
+      check(value, x, is_ecvt, ndigit, gen.pick(10) == 0 ? gen.len() : 323, seed);
     }
     if (i % 4096 < kCallsPerValue) done.fetch_add(4096);
   }

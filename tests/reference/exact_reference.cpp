@@ -79,14 +79,14 @@ Expansion expand(double value) {
 }
 
 Result ecvt_r(double value, int ndigit, std::size_t len) {
-  return ecvt_r(value, expand(value), ndigit, len);
+  return ecvt_r_from(expand(value), value, ndigit, len);
 }
 
 Result fcvt_r(double value, int ndigit, std::size_t len) {
-  return fcvt_r(value, expand(value), ndigit, len);
+  return fcvt_r_from(expand(value), value, ndigit, len);
 }
 
-Result ecvt_r(double value, const Expansion &x, int ndigit, std::size_t len) {
+Result ecvt_r_from(const Expansion &x, double value, int ndigit, std::size_t len) {
   Result out{};
   if (special(value, len, out)) return out;
   const std::size_t room = len - 1;
@@ -104,7 +104,7 @@ Result ecvt_r(double value, const Expansion &x, int ndigit, std::size_t len) {
   return out;
 }
 
-Result fcvt_r(double value, const Expansion &x, int ndigit, std::size_t len) {
+Result fcvt_r_from(const Expansion &x, double value, int ndigit, std::size_t len) {
   Result out{};
   if (special(value, len, out)) return out;
   const long long places = ndigit > 0 ? ndigit : 0;
@@ -115,7 +115,7 @@ Result fcvt_r(double value, const Expansion &x, int ndigit, std::size_t len) {
     // Rounded instead at the finest place whose result fits: zero stays zero at every
     // coarser place, so that is room zeros; anything else takes room significant digits.
     if (r.digits.empty() && len > 1) return {std::string(len - 1, '0'), 1, out.sign, -1};
-    Result fallback = ecvt_r(value, x, static_cast<int>(len - 1), len);
+    Result fallback = ecvt_r_from(x, value, static_cast<int>(len - 1), len);
     fallback.status = -1;
     return fallback;
   }

@@ -26,8 +26,8 @@ struct Expansion {
   long long decpt = 1;
 };
 Expansion expand(double value);
-Result ecvt_r(double value, const Expansion &x, int ndigit, std::size_t len);
-Result fcvt_r(double value, const Expansion &x, int ndigit, std::size_t len);
+Result ecvt_r_from(const Expansion &x, double value, int ndigit, std::size_t len);
+Result fcvt_r_from(const Expansion &x, double value, int ndigit, std::size_t len);
 
 }  // namespace reference
 

@@ -88,12 +88,12 @@ class Generator {
     return v;
   }
 
+  std::mt19937_64 rng_;
+
  public:
   int pick(int n) {
     return static_cast<int>(rng_() % static_cast<std::uint64_t>(n));
   }
-
-  std::mt19937_64 rng_;
 };
 
 }  // namespace reference
