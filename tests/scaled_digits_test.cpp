@@ -66,7 +66,8 @@ void routine_matches_reference(const Call &c) {
 //  - j / 2^e (j odd, e >= 1) has the expansion j * 5^e / 10^e, whose last digit is 5; one
 //    digit fewer, or e - 1 places, is a tie;
 //  - j * 5^z * 2^(z-1) = 5j * 10^(z-1): one digit fewer than 5j has, or rounding to a
-//    multiple of 10^z, is a tie, with binary exponents up to 21 + 52 - log2(j 5^z).
+//    multiple of 10^z, is a tie; with z up to 22 their binary exponents q reach 21, past
+//    the integer path's 11, so the exact path decides some of them.
 struct Tie {
   double value;
   int ecvt_ndigit;
