@@ -57,7 +57,7 @@ void exact_significant(std::uint64_t magnitude, std::size_t n, int *decpt, char 
 
 // Everything but digits that fit: zero, infinity and NaN, no digits, and too many.
 [[gnu::noinline]] int ecvt_rest(std::uint64_t magnitude, std::size_t wanted, int *decpt, char *buf, std::size_t len) {
-  if (!finite_nonzero(magnitude) && magnitude != 0) return non_finite(magnitude, decpt, buf, len);
+  if (magnitude >= kInfinityBits) return non_finite(magnitude, decpt, buf, len);
   const std::size_t n = std::min(wanted, len - 1);
   const int status = wanted > n ? -1 : 0;
   if (magnitude == 0) {

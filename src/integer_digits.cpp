@@ -19,9 +19,8 @@ class ExactDigits {
  public:
   // false when the value is not of that kind.
   bool start(std::uint64_t bits) {
-    const auto biased = static_cast<int>(bits >> 52);
-    const int q = biased - 1075;
-    if (biased == 0 || q < -60 || q > 11) return false;
+    if (!integer_digits_apply(bits)) return false;
+    const int q = static_cast<int>(bits >> 52) - 1075;
     const std::uint64_t m = (bits & kFractionMask) | (std::uint64_t{1} << 52);
     const std::uint64_t integer = q >= 0 ? m << q : m >> -q;
     shift_ = q >= 0 ? 0 : -q;

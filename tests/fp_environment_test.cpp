@@ -84,10 +84,7 @@ void expect_same_in(const char *name, const std::function<void()> &enter) {
   enter();
   const std::vector<Outcome> got = run_all();
   const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-  std::fesetenv(&saved);
-#if defined(__x86_64__)
-  _mm_setcsr(_mm_getcsr() & ~0x8040U);
-#endif
+  std::fesetenv(&saved);  // on x86-64 this restores MXCSR too, denormals-are-zero included
   std::signal(SIGFPE, previous);
   EXPECT_EQ(raised, 0) << name << ": flags raised";
   ASSERT_EQ(got.size(), expected.size());
