@@ -46,13 +46,13 @@ void zeros(std::size_t n, int *decpt, char *buf) {
 }
 
 // n >= 1 significant digits of a positive finite nonzero value by the exact paths.
-void exact_significant(std::uint64_t magnitude, std::size_t n, int *decpt, char *buf, std::size_t len) {
+void exact_significant(std::uint64_t magnitude, std::size_t n, int *decpt, char *buf) {
   if (integer_digits_apply(magnitude) && integer_ecvt(magnitude, n, decpt, buf)) {
     took(Path::integer);
     return;
   }
   took(Path::exact);
-  exact_ecvt(magnitude, n, decpt, buf, len);
+  exact_ecvt(magnitude, n, decpt, buf);
 }
 
 // Everything but digits that fit: zero, infinity and NaN, no digits, and too many.
@@ -70,7 +70,7 @@ void exact_significant(std::uint64_t magnitude, std::size_t n, int *decpt, char 
              scaled_ecvt(magnitude, static_cast<int>(n), decpt, buf) == Scaled::done) {
     took(Path::scaled);
   } else {
-    exact_significant(magnitude, n, decpt, buf, len);
+    exact_significant(magnitude, n, decpt, buf);
   }
   return status;
 }
@@ -100,7 +100,7 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
       }
       took(Path::undecided);
     }
-    exact_significant(magnitude, wanted, decpt, buf, len);
+    exact_significant(magnitude, wanted, decpt, buf);
     return 0;
   }
   return ecvt_rest(magnitude, wanted, decpt, buf, len);

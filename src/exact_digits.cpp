@@ -1,252 +1,391 @@
 // SPDX-License-Identifier: MIT
-// Exact digits at any length: std::to_chars' correctly rounded text, reshaped for ecvt and fcvt.
+// Exact digits at any length: the value's decimal expansion in multi-word integers, 19 digits a word.
 #include "exact_digits.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <system_error>
 
 #include "digits.h"
-
-#if defined(__x86_64__) || defined(_M_X64)
-#include <xmmintrin.h>
-#else
-#include <cfenv>
-#endif
+#include "scaled_digits.h"
+#include "wide_multiply.h"
 
 namespace efgcvt {
 namespace {
 
-// to_chars reads a subnormal as zero where the caller runs with denormals-are-zero. So
-// for subnormals it runs in the default floating-point environment, and the caller's,
-// flags included, comes back after. Normal values need no such care: to_chars computes
-// their digits in integers, raising no flag and heeding no rounding mode, as the tests
-// of every environment check.
-class DefaultFloatingPoint {
- public:
-#if defined(__x86_64__) || defined(_M_X64)
-  // On x86-64 doubles live in SSE registers, all set by MXCSR: 0x1f80 masks every
-  // exception, rounds to nearest and clears denormals-are-zero and flush-to-zero.
-  DefaultFloatingPoint() : saved_(_mm_getcsr()) {
-    _mm_setcsr(0x1f80);
-  }
-  ~DefaultFloatingPoint() {
-    _mm_setcsr(saved_);
-  }
+// Decimal digits travel in words of 19: 10^19 is the largest power of ten below 2^64.
+constexpr std::uint64_t kBlock = kPow10u64[19];
+constexpr int kBlockDigits = 19;
 
- private:
-  unsigned saved_;
-#else
-  // Elsewhere: no traps and round to nearest; a flush-to-zero mode, where a processor
-  // has one, is not reachable through <cfenv>.
-  DefaultFloatingPoint() {
-    (void)std::feholdexcept(&saved_);
-    (void)std::fesetround(FE_TONEAREST);
+// floor((2^128 - 1) / d) - 2^64 for d >= 2^63, by long division one bit at a time.
+constexpr std::uint64_t reciprocal(std::uint64_t d) {
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const bool overflow = (remainder >> 63) != 0;
+    remainder = (remainder << 1) | 1;
+    const bool fits = overflow || remainder >= d;
+    if (fits) remainder -= d;
+    if (bit < 64) quotient |= static_cast<std::uint64_t>(fits) << bit;
   }
-  ~DefaultFloatingPoint() {
-    (void)std::fesetenv(&saved_);
-  }
+  return quotient;
+}
 
- private:
-  std::fenv_t saved_;
-#endif
+constexpr std::uint64_t kBlockReciprocal = reciprocal(kBlock);
 
- public:
-  DefaultFloatingPoint(const DefaultFloatingPoint &) = delete;
-  DefaultFloatingPoint &operator=(const DefaultFloatingPoint &) = delete;
-  DefaultFloatingPoint(DefaultFloatingPoint &&) = delete;
-  DefaultFloatingPoint &operator=(DefaultFloatingPoint &&) = delete;
+struct QuotientRemainder {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
 };
 
-// Every finite double is a multiple of 2^-1074, so its exact decimal expansion ends at
-// most 1074 places after the point and has at most 767 significant digits; the largest
-// one has 309 digits before the point. Asking to_chars for more digits only adds zeros.
-constexpr int kMaxSignificant = 767;
-constexpr int kMaxFraction = 1074;
-constexpr int kMaxInteger = 309;
+// (high * 2^64 + low) / 10^19 for high < 10^19, by a multiplication with the reciprocal
+// instead of a hardware divide: N. Möller and T. Granlund, "Improved division by invariant
+// integers" (2011), algorithm 4. 10^19 >= 2^63 is already normalised, as it requires.
+constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t low) {
+  const Uint128 estimate = multiply(kBlockReciprocal, high);
+  const std::uint64_t q0 = estimate.lo + low;
+  std::uint64_t q1 = estimate.hi + high + (q0 < low ? 1 : 0) + 1;
+  std::uint64_t r = low - q1 * kBlock;
+  if (r > q0) {
+    --q1;
+    r += kBlock;
+  }
+  if (r >= kBlock) {
+    ++q1;
+    r -= kBlock;
+  }
+  return {q1, r};
+}
 
-// Holds to_chars' text of any positive double: fixed with kMaxFraction places, or
-// scientific with kMaxSignificant digits.
-constexpr std::size_t kScratchSize = kMaxInteger + 1 + kMaxFraction + 16;
-using Scratch = char[kScratchSize];
+// a + b for 128-bit a and 64-bit b.
+constexpr Uint128 add(Uint128 a, std::uint64_t b) {
+  const std::uint64_t lo = a.lo + b;
+  return {a.hi + (lo < b ? 1 : 0), lo};
+}
 
-// Scientific text is at most "d." + n - 1 digits + "e-308": n + 6 characters.
-constexpr std::size_t kScientificExtra = 6;
+constexpr Uint128 add(Uint128 a, Uint128 b) {
+  const std::uint64_t lo = a.lo + b.lo;
+  return {a.hi + b.hi + (lo < b.lo ? 1 : 0), lo};
+}
 
-// A positive value's digits: [first, first + count) then implied zeros, with the radix
-// point decpt places after first. count 0 stands for zero.
-struct Digits {
-  const char *first;
-  std::size_t count;
-  int decpt;
+// Every double is m * 2^q with m < 2^53 and -1074 <= q <= 971 (-1126 once subnormals are
+// normalised). Whole values reach 2^1024, 309 digits; 17 words of 10^19.
+//
+// 2^(64 j) for 0 <= j <= 15, in base 10^19 (least significant word first): a whole value
+// is m * 2^r * 2^(64 j) with r < 64, that is two words of 10^19 times one entry.
+constexpr int kPow2Entries = 16;
+constexpr int kPow2Words = 136;  // entry j has j + 1 words
+
+struct Pow2Table {
+  std::uint64_t words[kPow2Words];
+  int first[kPow2Entries + 1];  // entry j is words[first[j] .. first[j + 1])
 };
 
-// to_chars' exponent: a sign and two or three digits, from p to end.
-int parse_exponent(const char *p, const char *end) {
-  int exponent = (p[1] - '0') * 10 + (p[2] - '0');
-  if (end - p == 4) exponent = exponent * 10 + (p[3] - '0');
-  return *p == '-' ? -exponent : exponent;
-}
-
-// n significant digits of positive finite a, 1 <= n <= kMaxSignificant, written at out,
-// which has room for n + kScientificExtra characters; returns the radix position.
-int write_scientific(double a, int n, char *out) {
-  const auto count = static_cast<std::size_t>(n);
-  const char *end = std::to_chars(out, out + count + kScientificExtra, a, std::chars_format::scientific, n - 1).ptr;
-  const int decpt = parse_exponent(out + count + (n > 1 ? 2 : 1), end) + 1;
-  if (n > 1) std::memmove(out + 1, out + 2, count - 1);  // drop the radix character
-  return decpt;
-}
-
-Digits scientific(double a, int n, Scratch &text) {
-  const int decpt = write_scientific(a, n, text);
-  return {text, static_cast<std::size_t>(n), decpt};
-}
-
-int exact_decpt_of(double a, Scratch &text) {
-  const Digits d = scientific(a, 17, text);
-  // Rounding moves the exponent only where it turns a run of nines into 1000...; doubles
-  // as close below a power of ten as 18 nines exist, so those need the exact digits.
-  if (d.first[0] == '1' && std::all_of(d.first + 1, d.first + d.count, [](char c) { return c == '0'; })) {
-    return scientific(a, kMaxSignificant, text).decpt;
-  }
-  return d.decpt;
-}
-
-// Positive finite a rounded to a multiple of 10^-places (0 <= places <= kMaxFraction),
-// its digits moved to the start of out. false when to_chars' text does not fit in size.
-bool fixed(double a, int places, char *out, std::size_t size, Digits &d) {
-  const auto [end, error] = std::to_chars(out, out + size, a, std::chars_format::fixed, places);
-  if (error != std::errc()) return false;
-  const auto fraction = static_cast<std::size_t>(places);
-  if (out[0] != '0') {  // "ddd" or "ddd.fff"
-    const auto integer_digits = static_cast<std::size_t>(end - out) - (fraction > 0 ? fraction + 1 : 0);
-    std::memmove(out + integer_digits, out + integer_digits + 1, fraction);  // drop the radix character
-    d = {out, integer_digits + fraction, static_cast<int>(integer_digits)};
-    return true;
-  }
-  // "0" or "0.000fff": the digits start after the zeros.
-  const char *first = fraction > 0 ? out + 2 : end;
-  while (first < end && *first == '0') ++first;
-  const auto count = static_cast<std::size_t>(end - first);
-  std::memmove(out, first, count);
-  d = {out, count, count == 0 ? 1 : static_cast<int>(count) - places};
-  return true;
-}
-
-// Positive finite a rounded to a multiple of 10^-places, for any places.
-Digits rounded_at(double a, int places, Scratch &text) {
-  Digits d{};
-  if (places >= 0) {
-    fixed(a, std::min(places, kMaxFraction), text, kScratchSize, d);
-    return d;
-  }
-  const int decpt = exact_decpt_of(a, text);
-  const long long kept = static_cast<long long>(decpt) + places;
-  if (kept > 0) return scientific(a, static_cast<int>(kept), text);
-  if (kept == 0) {
-    // The rounding unit is 10^decpt, just above the first digit: a rounds up to it only
-    // when above half of it, since zero is the even neighbour of a tie.
-    const Digits exact = scientific(a, kMaxSignificant, text);
-    const bool above_half = exact.first[0] > '5' ||
-                            (exact.first[0] == '5' &&
-                             std::any_of(exact.first + 1, exact.first + exact.count, [](char c) { return c != '0'; }));
-    if (above_half) {
-      text[0] = '1';
-      return {text, 1, decpt + 1};
+constexpr Pow2Table make_pow2_table() {
+  Pow2Table table{};
+  std::uint64_t value[kPow2Entries + 1] = {1};
+  int size = 1;
+  int at = 0;
+  for (int j = 0; j < kPow2Entries; ++j) {
+    table.first[j] = at;
+    for (int i = 0; i < size; ++i) table.words[at++] = value[i];
+    std::uint64_t carry = 0;  // value *= 2^64, word by word from the bottom
+    for (int i = 0; i < size; ++i) {
+      const QuotientRemainder qr = divide_by_block(value[i], carry);
+      value[i] = qr.remainder;
+      carry = qr.quotient;
+    }
+    while (carry != 0) {
+      const QuotientRemainder qr = divide_by_block(0, carry);
+      value[size++] = qr.remainder;
+      carry = qr.quotient;
     }
   }
-  return {text, 0, 1};
+  table.first[kPow2Entries] = at;
+  return table;
 }
 
-// The digits, then zeros up to total characters, then NUL; total <= room of the buffer.
-void emit(const Digits &d, std::size_t total, char *buf) {
-  if (d.first != buf) std::memcpy(buf, d.first, d.count);
-  if (total > d.count) std::memset(buf + d.count, '0', total - d.count);
-  buf[total] = '\0';
+constexpr Pow2Table kPow2 = make_pow2_table();
+static_assert(kPow2.first[kPow2Entries] == kPow2Words, "the table is full");
+
+// 5^(27 j) for 0 <= j <= 11 in binary (least significant word first): a value below 1 is
+// scaled by 10^k, k <= 323, and its numerator takes a factor 5^k = 5^(k mod 27) 5^(27 j).
+// 5^27 < 2^63, so entry j has at most j words (one for j = 0).
+constexpr int kPow5Step = 27;
+constexpr int kPow5Entries = 12;
+constexpr int kPow5Words = 67;
+
+struct Pow5Table {
+  std::uint64_t words[kPow5Words];
+  int first[kPow5Entries + 1];
+};
+
+constexpr std::uint64_t pow5(int r) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < r; ++i) p *= 5;
+  return p;
 }
 
-// n significant digits of positive finite a into buf, which holds len > n bytes.
-void significant(double a, std::size_t n, int *decpt, char *buf, std::size_t len) {
-  if (n == 0) {
-    Scratch text;
-    buf[0] = '\0';
-    *decpt = exact_decpt_of(a, text);
-    return;
+constexpr Pow5Table make_pow5_table() {
+  Pow5Table table{};
+  std::uint64_t value[kPow5Entries] = {1};
+  int size = 1;
+  int at = 0;
+  for (int j = 0; j < kPow5Entries; ++j) {
+    table.first[j] = at;
+    for (int i = 0; i < size; ++i) table.words[at++] = value[i];
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size; ++i) {
+      const Uint128 p = add(multiply(value[i], pow5(kPow5Step)), carry);
+      value[i] = p.lo;
+      carry = p.hi;
+    }
+    if (carry != 0) value[size++] = carry;
   }
-  const int wanted = static_cast<int>(std::min<std::size_t>(n, kMaxSignificant));
-  if (len - static_cast<std::size_t>(wanted) >= kScientificExtra) {  // to_chars' whole text fits in buf
-    *decpt = write_scientific(a, wanted, buf);
-    emit({buf, static_cast<std::size_t>(wanted), 0}, n, buf);
-    return;
-  }
-  Scratch text;
-  const Digits d = scientific(a, wanted, text);
-  emit(d, n, buf);
-  *decpt = d.decpt;
+  table.first[kPow5Entries] = at;
+  return table;
 }
 
-// fcvt's digits of positive finite a: 0, or -1 with the finest place that fits.
-int fcvt_digits(double a, int places, int *decpt, char *buf, std::size_t len) {
-  // The common case: to_chars' text fits in buf with its radix character (for whole
-  // numbers, with room for the NUL); then so do the digits, and the zero form.
-  Digits d{};
-  if (places >= 0 && places <= kMaxFraction && fixed(a, places, buf, places > 0 ? len : len - 1, d)) {
-    emit(d, d.count == 0 ? 1 + static_cast<std::size_t>(places) : d.count, buf);
-    *decpt = d.decpt;
-    return 0;
-  }
-  Scratch text;
-  d = rounded_at(a, places, text);
-  const long long total = static_cast<long long>(d.count == 0 ? 1 : d.decpt) + std::max(places, 0);
-  const std::size_t room = len - 1;
-  if (static_cast<unsigned long long>(total) <= room) {
-    emit(d, static_cast<std::size_t>(total), buf);
-    *decpt = d.decpt;
-    return 0;
-  }
-  // Too long: round at the finest place whose result fits. A result that rounds to zero
-  // rounds to zero at every coarser place too, and its zero form fills the buffer with
-  // room zeros (at room - 1 places); any other takes room significant digits.
-  if (d.count == 0 && room > 0) {
-    emit({buf, 0, 1}, room, buf);
-    *decpt = 1;
-    return -1;
-  }
-  significant(a, room, decpt, buf, len);
-  return -1;
-}
+constexpr Pow5Table kPow5 = make_pow5_table();
+static_assert(kPow5.first[kPow5Entries] == kPow5Words, "the table is full");
 
-// Runs work on the value, in the default floating-point environment when it is subnormal.
-template <typename Work>
-auto with_subnormal_care(std::uint64_t bits, Work work) {
-  if ((bits >> 52) != 0) return work(from_bits(bits));
-  const DefaultFloatingPoint environment;
-  return work(from_bits(bits));
+// Room for the largest multi-word number below: 2^1024 in base 10^19 is 17 words, and
+// 2^52 * 5^323 (the smallest subnormal's numerator) shifted into place is 14.
+constexpr int kMaxWords = 18;
+
+// The exact decimal expansion of a positive finite double, read once from the first
+// significant digit: a head of 1 to 19 digits, then words of 19 digits each.
+class Expansion {
+ public:
+  explicit Expansion(std::uint64_t bits) {
+    const Binary b = normalized(bits);
+    if (b.q >= 0) {
+      start_whole(b);
+    } else {
+      start_fraction(b);
+    }
+  }
+
+  // The radix position: 123.456 -> 3, 0.01 -> -1.
+  [[nodiscard]] int decpt() const {
+    return decpt_;
+  }
+
+  // Writes the first n >= 0 digits at out, with zeros past the end of the expansion, and
+  // tells whether the digits after them round those n up, half to even (a tie after no
+  // digits rounds down, to zero).
+  bool take(char *out, std::size_t n) {
+    std::uint64_t word = head_;
+    int count = head_digits_;
+    for (;;) {
+      if (static_cast<std::size_t>(count) >= n) {
+        const int drop = count - static_cast<int>(n);
+        const std::uint64_t unit = kPow10u64[drop];
+        const std::uint64_t kept = word / unit;
+        write_digits(kept, count - drop, out);
+        std::uint64_t rest = word - kept * unit;
+        std::uint64_t half = 5 * (kPow10u64[drop] / 10);
+        if (drop == 0) {
+          if (exhausted()) return false;
+          rest = next_word();
+          half = kBlock / 2;
+        }
+        return rest > half || (rest == half && (!exhausted() || (kept & 1) != 0));
+      }
+      write_digits(word, count, out);
+      out += count;
+      n -= static_cast<std::size_t>(count);
+      if (exhausted()) {
+        std::memset(out, '0', n);
+        return false;
+      }
+      word = next_word();
+      count = kBlockDigits;
+    }
+  }
+
+ private:
+  // Whole: m * 2^q, q >= 0, is (m * 2^r) * 2^(64 j); m * 2^r < 2^117 is two words of
+  // 10^19, each column of the product below 10^38 + 10^19 * 2^54 + 2^64 < 10^19 * 2^64,
+  // as divide_by_block needs.
+  void start_whole(Binary b) {
+    fraction_ = false;
+    const int j = b.q / 64;
+    const int r = b.q % 64;
+    const std::uint64_t high = r == 0 ? 0 : b.m >> (64 - r);
+    const QuotientRemainder w = divide_by_block(high, b.m << r);
+    const std::uint64_t *entry = kPow2.words + kPow2.first[j];
+    const int entry_size = kPow2.first[j + 1] - kPow2.first[j];
+    std::uint64_t carry = 0;
+    int size = 0;
+    for (int i = 0; i <= entry_size; ++i) {
+      Uint128 column{0, carry};
+      if (i < entry_size) column = add(column, multiply(entry[i], w.remainder));
+      if (i > 0) column = add(column, multiply(entry[i - 1], w.quotient));
+      const QuotientRemainder qr = divide_by_block(column.hi, column.lo);
+      words_[size++] = qr.remainder;
+      carry = qr.quotient;
+    }
+    words_[size++] = carry;
+    while (words_[size - 1] == 0) --size;
+    low_ = 0;
+    while (words_[low_] == 0) ++low_;
+    next_ = size - 1;
+    head_ = next_word();
+    head_digits_ = digit_count(head_);
+    decpt_ = head_digits_ + kBlockDigits * (size - 1);
+  }
+
+  // Below 2^53 with a fraction: v * 10^k = A / 2^s exactly, where k >= 0 is chosen to
+  // bring the value to [0.1, 10) when it is below 1 (k = 0 otherwise), A = m * 5^k and
+  // s = -(q + k) > 0. The fraction A mod 2^s is shifted up to fill whole words; each
+  // further word of digits is what carries out of it times 10^19.
+  void start_fraction(Binary b) {
+    fraction_ = true;
+    int k = 0;
+    if (b.q < -52) k = -(floor_log10_pow2(b.q + 52) + 1);  // floor(log10(v)) or one less, plus one
+    // A = (m * 5^(k mod 27)) * 5^(27 j): two words times one entry.
+    const Uint128 small = multiply(b.m, pow5(k % kPow5Step));
+    const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];
+    const int entry_size = kPow5.first[k / kPow5Step + 1] - kPow5.first[k / kPow5Step];
+    std::uint64_t a[kMaxWords] = {};
+    for (int i = 0; i < entry_size; ++i) {
+      std::uint64_t carry = 0;
+      for (int h = 0; h < 2; ++h) {
+        const Uint128 p = add(add(multiply(entry[i], h == 0 ? small.lo : small.hi), a[i + h]), carry);
+        a[i + h] = p.lo;
+        carry = p.hi;
+      }
+      a[i + 2] = carry;
+    }
+    const int a_size = entry_size + 2;
+    const int s = -(b.q + k);
+    size_ = (s + 63) / 64;
+    const int shift = 64 * size_ - s;
+    // words_ = A << shift: the fraction in words_[0 .. size_), the integer part above.
+    std::uint64_t below = 0;
+    for (int i = 0; i <= size_; ++i) {
+      const std::uint64_t word = i < a_size ? a[i] : 0;
+      words_[i] = shift == 0 ? word : (word << shift) | below;
+      below = shift == 0 ? 0 : word >> (64 - shift);
+    }
+    const std::uint64_t integer = words_[size_];
+    low_ = 0;
+    while (low_ < size_ && words_[low_] == 0) ++low_;
+    if (integer != 0) {
+      head_ = integer;
+      head_digits_ = digit_count(integer);
+      decpt_ = head_digits_ - k;
+    } else {  // v * 10^k >= 0.1: the first word has at most one leading zero
+      head_ = next_word();
+      head_digits_ = digit_count(head_);
+      decpt_ = head_digits_ - kBlockDigits - k;
+    }
+  }
+
+  // Whether every digit after those read is zero.
+  [[nodiscard]] bool exhausted() const {
+    return fraction_ ? low_ == size_ : next_ < low_;
+  }
+
+  std::uint64_t next_word() {
+    if (!fraction_) return next_ >= low_ ? words_[next_--] : 0;
+    std::uint64_t carry = 0;
+    for (int i = low_; i < size_; ++i) {
+      const Uint128 p = add(multiply(words_[i], kBlock), carry);
+      words_[i] = p.lo;
+      carry = p.hi;
+    }
+    // Times 10^19 = 2^19 * 5^19 clears 19 more low bits: the fraction's lowest word moves up.
+    while (low_ < size_ && words_[low_] == 0) ++low_;
+    return carry;
+  }
+
+  // Whole values: words_[0 .. next_] in base 10^19, still to be read from next_ down;
+  // words_[low_] is the lowest nonzero one. Fractions: words_[low_ .. size_) over
+  // 2^(64 size_), nonzero from low_ on.
+  std::uint64_t words_[kMaxWords];
+  int size_ = 0;
+  int low_ = 0;
+  int next_ = 0;
+  bool fraction_ = false;
+  std::uint64_t head_ = 0;
+  int head_digits_ = 0;
+  int decpt_ = 0;
+};
+
+// n significant digits, rounded; buf holds n + 1 bytes. No digits is "", with the radix
+// position of the value itself.
+void significant(Expansion &expansion, std::size_t n, int *decpt, char *buf) {
+  int point = expansion.decpt();
+  if (n > 0 && expansion.take(buf, n) && increment(buf, n)) {
+    buf[0] = '1';
+    ++point;
+  }
+  buf[n] = '\0';
+  *decpt = point;
 }
 
 }  // namespace
 
-void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf, std::size_t len) {
-  // The common case, kept short: a normal value whose to_chars text fits in buf.
-  if ((bits >> 52) != 0 && n <= static_cast<std::size_t>(kMaxSignificant) && len - n >= kScientificExtra) {
-    *decpt = write_scientific(from_bits(bits), static_cast<int>(n), buf);
-    buf[n] = '\0';
-    return;
-  }
-  with_subnormal_care(bits, [&](double a) { significant(a, n, decpt, buf, len); });
+void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf) {
+  Expansion expansion(bits);
+  significant(expansion, n, decpt, buf);
 }
 
 int exact_decpt(std::uint64_t bits) {
-  return with_subnormal_care(bits, [](double a) {
-    Scratch text;
-    return exact_decpt_of(a, text);
-  });
+  return Expansion(bits).decpt();
 }
 
 int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_t len) {
-  return with_subnormal_care(bits, [&](double a) { return fcvt_digits(a, places, decpt, buf, len); });
+  Expansion expansion(bits);
+  const int point = expansion.decpt();
+  const long long kept = static_cast<long long>(point) + places;
+  const std::size_t room = len - 1;
+  if (kept <= 0) {
+    // The rounding unit 10^-places lies above the first digit: the value rounds up to it
+    // only when kept is 0 and the value is above half of it.
+    if (kept == 0 && room > 0 && expansion.take(buf, 0)) {
+      buf[0] = '1';
+      buf[1] = '\0';
+      *decpt = point + 1;
+      return 0;
+    }
+    // Zero: "0" and a zero for each place; where that does not fit, as many zeros as do,
+    // which is zero rounded at the finest place that fits.
+    const std::size_t size = places > 0 ? 1 + static_cast<std::size_t>(places) : 1;
+    if (room == 0) {
+      buf[0] = '\0';
+      *decpt = point;
+      return -1;
+    }
+    const std::size_t count = size < room ? size : room;
+    std::memset(buf, '0', count);
+    buf[count] = '\0';
+    *decpt = 1;
+    return size > room ? -1 : 0;
+  }
+  // The digits through that place, then zeros down to the radix character.
+  const std::size_t zeros_after = places < 0 ? static_cast<std::size_t>(-static_cast<long long>(places)) : 0;
+  const auto count = static_cast<std::size_t>(kept);
+  if (count + zeros_after <= room) {
+    if (!expansion.take(buf, count) || !increment(buf, count)) {
+      std::memset(buf + count, '0', zeros_after);
+      buf[count + zeros_after] = '\0';
+      *decpt = point;
+      return 0;
+    }
+    if (count + zeros_after < room) {  // a new leading digit, so one more down to the same place
+      buf[0] = '1';
+      std::memset(buf + count, '0', zeros_after + 1);
+      buf[count + zeros_after + 1] = '\0';
+      *decpt = point + 1;
+      return 0;
+    }
+  }
+  // Too long: round at the finest place whose result fits, that is to room significant
+  // digits (a fresh expansion, since the first one has been read).
+  Expansion again(bits);
+  significant(again, room, decpt, buf);
+  return -1;
 }
 
 }  // namespace efgcvt

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The exact path: digits of any double at any length, from std::to_chars.
+// The exact path: digits of any double at any length, from its whole decimal expansion.
 #ifndef EFGCVT_EXACT_DIGITS_H
 #define EFGCVT_EXACT_DIGITS_H
 
@@ -10,9 +10,9 @@ namespace efgcvt {
 
 // For the bits of a positive finite nonzero double.
 
-// n >= 1 significant digits into buf, which holds len > n bytes; past the 767 that a
+// n >= 1 significant digits into buf, which holds n + 1 bytes; past the 767 that a
 // double can have, zeros.
-void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf, std::size_t len);
+void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf);
 
 // The radix position of the exact value (123.456 -> 3, 0.01 -> -1).
 int exact_decpt(std::uint64_t bits);

@@ -3,7 +3,6 @@
 #include "integer_digits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -27,8 +26,9 @@ class ExactDigits {
     mask_ = (std::uint64_t{1} << shift_) - 1;
     fraction_ = m & mask_;
     if (integer != 0) {
-      integer_end_ = std::to_chars(integer_, integer_ + sizeof integer_, integer).ptr;
-      decpt_ = static_cast<int>(integer_end_ - integer_);
+      decpt_ = digit_count(integer);
+      write_digits(integer, decpt_, integer_);
+      integer_end_ = integer_ + decpt_;
       return true;
     }
     for (;;) {  // skip the zeros after the radix character; the fraction is nonzero

@@ -20,7 +20,7 @@ struct Uint128 {
   std::uint64_t lo;
 };
 
-inline Uint128 multiply(std::uint64_t a, std::uint64_t b) {
+constexpr Uint128 multiply(std::uint64_t a, std::uint64_t b) {
 #if EFGCVT_NATIVE_UINT128
   __extension__ using native = unsigned __int128;
   const native product = static_cast<native>(a) * b;
