@@ -181,7 +181,7 @@ int main(int argc, char **argv) {
     std::vector<int> ndigits;
     std::vector<const char *> sets;
   } cases[] = {
-      {0, {1, 6, 9, 17, 40}, {"bits", "log300"}},
+      {0, {1, 6, 9, 17, 25, 40, 120}, {"bits", "log300"}},
       {0, {6, 17, 40}, {"uniform", "whole", "prices"}},
       {1, {2, 6, 17}, {"bits", "uniform", "whole", "prices"}},
       {1, {2, 6}, {"log15"}},

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // ecvt_r and fcvt_r: sort out the special values and send each call down its digit path.
 //
-// Paths, fastest first: scaled_digits (up to 18 digits of any double, one product),
-// integer_digits (exact digits of m * 2^q, -60 <= q <= 11, at any length) and
-// exact_digits (everything). A path that cannot answer hands the call to the next.
+// Paths, fastest first: scaled_digits (up to 18 digits of any double from one product, and
+// up to 40 for ecvt from one wider product), integer_digits (exact digits of m * 2^q,
+// -60 <= q <= 11, at any length) and exact_digits (everything, from the whole expansion).
+// A path that cannot answer hands the call to the next.
 #include "cvt_r.h"
 
 #include <algorithm>
@@ -96,6 +97,13 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
       }
       if (scaled_ecvt(magnitude, ndigit, decpt, buf) == Scaled::done) {
         took(Path::scaled);
+        return 0;
+      }
+      took(Path::undecided);
+    } else if (wanted <= static_cast<std::size_t>(kWideMaxDigits) && !integer_digits_apply(magnitude)) {
+      // The integer path is as fast at these lengths, and exact: it goes first where it applies.
+      if (wide_ecvt(magnitude, ndigit, decpt, buf) == Scaled::done) {
+        took(Path::wide);
         return 0;
       }
       took(Path::undecided);

@@ -26,16 +26,26 @@ inline void write_eight(std::uint32_t r, char *out) {
   write_pair(low - low_pair * 100, out + 6);
 }
 
-// The count (at most 8) digits of r < 10^count at out.
+// The count (at most 8) digits of r < 10^count at out. Past four, all eight are written
+// and the last count kept, since two independent halves beat a chain of divisions.
 inline void write_small(std::uint32_t r, int count, char *out) {
-  char *end = out + count;
-  for (; count >= 2; count -= 2) {
-    const std::uint32_t pair = r / 100;
-    end -= 2;
-    write_pair(r - pair * 100, end);
-    r = pair;
+  if (count > 4) {
+    char eight[8];
+    write_eight(r, eight);
+    std::memcpy(out, eight + 8 - count, static_cast<std::size_t>(count));
+    return;
   }
-  if (count == 1) *--end = static_cast<char>('0' + r);
+  if (count > 2) {
+    const std::uint32_t high = r / 100;
+    write_pair(r - high * 100, out + count - 2);
+    r = high;
+    count -= 2;
+  }
+  if (count == 2) {
+    write_pair(r, out);
+  } else if (count == 1) {
+    *out = static_cast<char>('0' + r);
+  }
 }
 
 }  // namespace
@@ -52,7 +62,11 @@ void write_digits(std::uint64_t r, int count, char *out) {
   }
   if (count > 8) {
     const std::uint64_t high = r / 100000000;
-    write_small(static_cast<std::uint32_t>(high), count - 8, out);
+    if (count == 16) {
+      write_eight(static_cast<std::uint32_t>(high), out);
+    } else {
+      write_small(static_cast<std::uint32_t>(high), count - 8, out);
+    }
     write_eight(static_cast<std::uint32_t>(r - high * 100000000), out + count - 8);
     return;
   }

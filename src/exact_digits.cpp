@@ -6,65 +6,10 @@
 
 #include "digits.h"
 #include "scaled_digits.h"
-#include "wide_multiply.h"
+#include "wide_arithmetic.h"
 
 namespace efgcvt {
 namespace {
-
-// Decimal digits travel in words of 19: 10^19 is the largest power of ten below 2^64.
-constexpr std::uint64_t kBlock = kPow10u64[19];
-constexpr int kBlockDigits = 19;
-
-// floor((2^128 - 1) / d) - 2^64 for d >= 2^63, by long division one bit at a time.
-constexpr std::uint64_t reciprocal(std::uint64_t d) {
-  std::uint64_t quotient = 0;
-  std::uint64_t remainder = 0;
-  for (int bit = 127; bit >= 0; --bit) {
-    const bool overflow = (remainder >> 63) != 0;
-    remainder = (remainder << 1) | 1;
-    const bool fits = overflow || remainder >= d;
-    if (fits) remainder -= d;
-    if (bit < 64) quotient |= static_cast<std::uint64_t>(fits) << bit;
-  }
-  return quotient;
-}
-
-constexpr std::uint64_t kBlockReciprocal = reciprocal(kBlock);
-
-struct QuotientRemainder {
-  std::uint64_t quotient;
-  std::uint64_t remainder;
-};
-
-// (high * 2^64 + low) / 10^19 for high < 10^19, by a multiplication with the reciprocal
-// instead of a hardware divide: N. Möller and T. Granlund, "Improved division by invariant
-// integers" (2011), algorithm 4. 10^19 >= 2^63 is already normalised, as it requires.
-constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t low) {
-  const Uint128 estimate = multiply(kBlockReciprocal, high);
-  const std::uint64_t q0 = estimate.lo + low;
-  std::uint64_t q1 = estimate.hi + high + (q0 < low ? 1 : 0) + 1;
-  std::uint64_t r = low - q1 * kBlock;
-  if (r > q0) {
-    --q1;
-    r += kBlock;
-  }
-  if (r >= kBlock) {
-    ++q1;
-    r -= kBlock;
-  }
-  return {q1, r};
-}
-
-// a + b for 128-bit a and 64-bit b.
-constexpr Uint128 add(Uint128 a, std::uint64_t b) {
-  const std::uint64_t lo = a.lo + b;
-  return {a.hi + (lo < b ? 1 : 0), lo};
-}
-
-constexpr Uint128 add(Uint128 a, Uint128 b) {
-  const std::uint64_t lo = a.lo + b.lo;
-  return {a.hi + b.hi + (lo < b.lo ? 1 : 0), lo};
-}
 
 // Every double is m * 2^q with m < 2^53 and -1074 <= q <= 971 (-1126 once subnormals are
 // normalised). Whole values reach 2^1024, 309 digits; 17 words of 10^19.

@@ -7,8 +7,9 @@ namespace efgcvt {
 
 enum class Path {
   special,    // zero, infinity, NaN, no digits asked for, or no buffer
-  scaled,     // scaled_digits
-  undecided,  // the scaled path met a near-tie and handed on (counted besides the path that answered)
+  scaled,     // scaled_digits, up to 18 digits
+  wide,       // scaled_digits, 19 to 40 digits
+  undecided,  // a scaled path met a near-tie and handed on (counted besides the path that answered)
   integer,    // integer_digits
   exact,      // exact_digits
   count

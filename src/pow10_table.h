@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// 10^k to 128 bits, rounded up, for the scaled path; written by tools/pow10_table.py, do not edit.
+// Powers of ten to 128 and 192 bits, rounded up, for the scaled paths; written by tools/pow10_table.py, do not edit.
 #ifndef EFGCVT_POW10_TABLE_H
 #define EFGCVT_POW10_TABLE_H
 
@@ -668,6 +668,55 @@ constexpr Pow10Entry kPow10[651] = {
     {0x8c6c01c9498d8b88, 0xbc72f130660533c4},  // 10^339
     {0xaf87023b9bf0ee6a, 0xeb8fad7c7f8680b5},  // 10^340
     {0xdb68c2ca82ed2a05, 0xa67398db9f6820e2},  // 10^341
+};
+
+constexpr int kPow10WideStep = 19;
+constexpr int kPow10WideMin = -304;
+constexpr int kPow10WideMax = 323;
+
+// kPow10Wide[i] = {hi, mid, lo} = ceil(10^k / 2^(floor(log2(10^k)) - 191)) for
+// k = kPow10WideMin + kPow10WideStep * i.
+struct Pow10WideEntry {
+  std::uint64_t hi;
+  std::uint64_t mid;
+  std::uint64_t lo;
+};
+
+constexpr Pow10WideEntry kPow10Wide[34] = {
+    {0x8c71dcd9ba0b4925, 0x9ff0c08b7f1d0b14, 0x855abfaa06f9495b},  // 10^-304
+    {0x9845418c345644d6, 0x830a13896b78aaa9, 0x8e8099545106eb7e},  // 10^-285
+    {0xa5178fff668ae0b6, 0x626e974dbe39a872, 0xf9c7d4dfb43b34a3},  // 10^-266
+    {0xb2fe3f0b8599ef07, 0x861fa7e6dcb4aa15, 0x006af8def44a771a},  // 10^-247
+    {0xc21094364dfb5636, 0x985915fc12f542e4, 0xc7ea6ee34de81233},  // 10^-228
+    {0xd267caa862a12d66, 0xd072df63c324fd7b, 0xf45911f7ebaa346b},  // 10^-209
+    {0xe41f3d6a7377eeca, 0x20caba5f1d9e4a93, 0x9c4d04e3536873fd},  // 10^-190
+    {0xf7549530e188c128, 0xd12bee59e68ef47c, 0xe56fd515c9ec542e},  // 10^-171
+    {0x8613fd0145877585, 0xbd06742ce95f5f36, 0xa448fa82aaa3716b},  // 10^-152
+    {0x915e2486ef32cd60, 0x0ace1474dc1d122e, 0xf24512f07cc4ef85},  // 10^-133
+    {0x9d9ba7832936edc0, 0xd54b944b84aa4c0d, 0xdd7699ac6221b182},  // 10^-114
+    {0xaae103b5fcd2a881, 0xd652bdc29f26a119, 0x834f111ecdb12b6b},  // 10^-95
+    {0xb94470938fa89bce, 0xf808e40e8d5b3e69, 0xbf953486d9966118},  // 10^-76
+    {0xc8de047564d20a8b, 0xf245825a5a445275, 0x568b727823fbdcd6},  // 10^-57
+    {0xd9c7dced53c72255, 0x96e7bd358c904a21, 0x2cca49a15e8a0684},  // 10^-38
+    {0xec1e4a7db69561a5, 0x2b31e9e3d06c32e5, 0x1e2652070753e7f5},  // 10^-19
+    {0x8000000000000000, 0x0000000000000000, 0x0000000000000000},  // 10^0
+    {0x8ac7230489e80000, 0x0000000000000000, 0x0000000000000000},  // 10^19
+    {0x96769950b50d88f4, 0x1314448000000000, 0x0000000000000000},  // 10^38
+    {0xa321f2d7226895c7, 0xaff72d52192b6a0d, 0x2800000000000000},  // 10^57
+    {0xb0de65388cc8ada8, 0x3b25a55f43294bcb, 0xbbad2f8b8ca88000},  // 10^76
+    {0xbfc2ef456ae276e8, 0x9e3fedd8c321a67e, 0x93a4802b07278394},  // 10^95
+    {0xcfe87f7cef46ff16, 0xe612641865679a63, 0xb64665727e3d29ed},  // 10^114
+    {0xe16a1dc9d8545e94, 0xf4296dd6fef3d67a, 0x8fbe0ccca7dc6690},  // 10^133
+    {0xf46518c2ef5b8cd1, 0x7eb258665fc25d69, 0x6c57abeaec94e5b0},  // 10^152
+    {0x847c9b5d7c2e09b7, 0x69956135febada11, 0x692f266b078b1408},  // 10^171
+    {0x8fa475791a569d10, 0xf96e017d694487bc, 0xd671a0192ea53fce},  // 10^190
+    {0x9bbcc7a142b17ccb, 0x88a66076400bb691, 0x9403eb49f68edc8c},  // 10^209
+    {0xa8d9d1535ce3b396, 0x7f1839a741a14d0d, 0x6512796bf58d648c},  // 10^228
+    {0xb7118682dbb66a77, 0x3fbc8c33221dc2a1, 0xe74cb8835ed07a2f},  // 10^247
+    {0xc67bb4597ce2ce48, 0xb143c6053edcd0d5, 0x306c5ac4c253346b},  // 10^266
+    {0xd732290fbacaf133, 0xa97c177947ad4095, 0x627133f713d832b3},  // 10^285
+    {0xe950df20247c83fd, 0x47c6b82ef32a2069, 0x6dfd4ec02564b6ba},  // 10^304
+    {0xfcf62c1dee382c42, 0x46729e03dd9ed7b5, 0x4207c321e14e3138},  // 10^323
 };
 
 }  // namespace efgcvt

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Digits from v * 10^k, computed as m times a 128-bit power of ten rounded up.
+// Digits from v * 10^k, computed as m times a 128- or 192-bit power of ten rounded up.
 //
 // The method is that of R. Cox, "Floating-point printing and parsing can be simple and
 // fast" (2026): scale by a rounded-up power of ten without rounding the product, then
 // decide the rounding from the fraction, which bounds how far the product may be off.
 #include "scaled_digits.h"
 
+#include <cstring>
+
 #include "digits.h"
 #include "pow10_table.h"
-#include "wide_multiply.h"
+#include "wide_arithmetic.h"
 
 namespace efgcvt {
 namespace {
@@ -61,6 +63,55 @@ inline bool near_half(std::uint64_t fraction) {
 inline int estimated_log10(Binary b) {
   return floor_log10_pow2(b.q + 52);
 }
+
+// The wide form, for 19 to 40 digits. 10^k is 10^(19 i) * 10^b with 0 <= b < 19: the
+// table's c = ceil(10^(19 i) / 2^e) to 192 bits, times the exact 10^b, rounded up again to
+// 192 bits. Both roundings are up, and each multiplies by less than 1 + 2^-191 (the
+// power has 192 bits), so the power exceeds the exact 10^k / 2^e' by a factor below
+// 1 + 2^-189, and m times it is formed exactly. Hence, for the exact X = v * 10^k,
+//     X <= Y < X + X * 2^-189,
+// and wide_ecvt keeps X below 10^41 < 2^137, so Y - X < 2^-52.
+struct WidePower {
+  std::uint64_t words[3];  // least significant first; the top bit of words[2] is set
+  int exponent;            // the power is words * 2^exponent
+};
+
+inline WidePower wide_power(int k) {
+  const int index = (k - kPow10WideMin) / kPow10WideStep;
+  const int b = (k - kPow10WideMin) % kPow10WideStep;
+  const Pow10WideEntry &c = kPow10Wide[index];
+  const int exponent = floor_log2_pow10(k - b) - 191;
+  if (b == 0) return {{c.lo, c.mid, c.hi}, exponent};
+  // c * 10^b: four words, the top one nonzero (c >= 2^191, 10^b >= 10), then its top 192 bits.
+  const Uint128 p_lo = multiply(c.lo, kPow10u64[b]);
+  const Uint128 p_mid = multiply(c.mid, kPow10u64[b]);
+  const Uint128 p_hi = multiply(c.hi, kPow10u64[b]);
+  const std::uint64_t p0 = p_lo.lo;
+  const Uint128 p1 = add(Uint128{0, p_lo.hi}, p_mid.lo);
+  const Uint128 p2 = add(add(Uint128{0, p_mid.hi}, p_hi.lo), p1.hi);
+  const std::uint64_t p3 = p_hi.hi + p2.hi;
+  const int drop = 64 - __builtin_clzll(p3);  // 1 <= drop <= 60
+  std::uint64_t words[3] = {(p1.lo << (64 - drop)) | (p0 >> drop), (p2.lo << (64 - drop)) | (p1.lo >> drop),
+                            (p3 << (64 - drop)) | (p2.lo >> drop)};
+  if ((p0 << (64 - drop)) != 0) {  // round up
+    for (std::uint64_t &word : words) {
+      if (++word != 0) break;
+    }
+    if (words[2] == 0) return {{0, 0, std::uint64_t{1} << 63}, exponent + drop + 1};  // 2^192
+  }
+  return {{words[0], words[1], words[2]}, exponent + drop};
+}
+
+// 64 bits of a little-endian multi-word number, from bit position from on.
+inline std::uint64_t bits_at(const std::uint64_t *words, int from) {
+  const int word = from / 64;
+  const int shift = from % 64;
+  if (shift == 0) return words[word];
+  return (words[word] >> shift) | (words[word + 1] << (64 - shift));
+}
+
+// 2^-52 in the top word of a fraction.
+constexpr std::uint64_t kWideMargin = std::uint64_t{1} << 12;
 
 }  // namespace
 
@@ -136,6 +187,55 @@ Scaled scaled_decpt(std::uint64_t bits, int *decpt) {
   const Product y = scale(b, -d);
   if (y.integer == 10 && y.fraction < 2) return Scaled::undecided;
   *decpt = d + (y.integer >= 10 ? 2 : 1);
+  return Scaled::done;
+}
+
+Scaled wide_ecvt(std::uint64_t bits, int n, int *decpt, char *buf) {
+  const Binary b = normalized(bits);
+  const int d = estimated_log10(b);
+  // Y = v * 10^(17-d), exactly m times the power: X = v * 10^(17-d) lies in [10^17, 10^18)
+  // with d exact and in [10^18, 10^19) with d one too small, so its integer part has 18 or
+  // 19 digits, the first of the n, and its fraction times 10^(n - 18 or 19) the others.
+  // That fraction is kept whole, so Y times 10^j is exact too, and bounded as Y is (see
+  // WidePower): it is X * 10^j < 10^41.
+  const WidePower c = wide_power(17 - d);
+  std::uint64_t y[5] = {};  // a zero word, then m * c
+  std::uint64_t carry = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Uint128 p = add(multiply(b.m, c.words[i]), carry);
+    y[i + 1] = p.lo;
+    carry = p.hi;
+  }
+  y[4] = carry;
+  // Y = m * c * 2^(q + exponent): with 2^243 <= m * c < 2^245 and 2^56 < Y < 2^64, the
+  // point lies at 179 <= t <= 188 bits, t + 64 in y; the fraction is the 192 bits below it.
+  const int t = -(b.q + c.exponent) + 64;
+  const std::uint64_t integer = bits_at(y, t);
+  std::uint64_t fraction[3] = {bits_at(y, t - 192), bits_at(y, t - 128), bits_at(y, t - 64)};
+  const int head = digit_count(integer);
+  write_digits(integer, head, buf);
+  for (int at = head; at < n;) {
+    const int step = n - at < kBlockDigits ? n - at : kBlockDigits;
+    std::uint64_t out = 0;  // fraction * 10^step: the digits carry out
+    for (std::uint64_t &word : fraction) {
+      const Uint128 p = add(multiply(word, kPow10u64[step]), out);
+      word = p.lo;
+      out = p.hi;
+    }
+    write_digits(out, step, buf + at);
+    at += step;
+  }
+  // Y * 10^j - X * 10^j < 2^-52: X * 10^j rounds up for sure from a fraction of at least
+  // 1/2 + 2^-52, whose top word is 2^63 + 2^12.
+  const std::uint64_t top = fraction[2];
+  if (top - kHalf < kWideMargin) return Scaled::undecided;
+  int point = d + 1 + (head - 18);
+  if (top >= kHalf && increment(buf, static_cast<std::size_t>(n))) {
+    buf[0] = '1';
+    ++point;
+  }
+  buf[n] = '\0';
+  *decpt = point;
   return Scaled::done;
 }
 

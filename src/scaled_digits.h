@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The scaled path: up to 18 digits of any finite double from one 64 x 128-bit product.
+// The scaled path: up to 18 digits of any finite double from one 64 x 128-bit product, and up
+// to 40 from one 64 x 192-bit product.
 #ifndef EFGCVT_SCALED_DIGITS_H
 #define EFGCVT_SCALED_DIGITS_H
 
@@ -15,11 +16,16 @@ enum class Scaled {
 };
 
 constexpr int kScaledMaxDigits = 18;
+constexpr int kWideMaxDigits = 40;
 
 // For the bits of a positive finite nonzero double. Each writes into buf only when done.
 
 // n significant digits, 1 <= n <= kScaledMaxDigits, rounded half to even; buf holds n + 1.
 Scaled scaled_ecvt(std::uint64_t bits, int n, int *decpt, char *buf);
+
+// n significant digits, kScaledMaxDigits < n <= kWideMaxDigits, rounded half to even;
+// buf holds n + 1.
+Scaled wide_ecvt(std::uint64_t bits, int n, int *decpt, char *buf);
 
 // Rounded half to even to places after the radix character, as fcvt gives it; declined
 // when the value is too large for this path at that place (the result could pass 18

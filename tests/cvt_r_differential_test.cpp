@@ -34,12 +34,13 @@ class Differential : public testing::TestWithParam<int> {};
 void print_path_shares() {
   using efgcvt::Path;
   const auto count = [](Path p) { return static_cast<double>(efgcvt::path_counts[static_cast<int>(p)]); };
-  const double calls = count(Path::special) + count(Path::scaled) + count(Path::integer) + count(Path::exact);
+  const double calls =
+      count(Path::special) + count(Path::scaled) + count(Path::wide) + count(Path::integer) + count(Path::exact);
   std::printf(
-      "paths over %.0f calls: scaled %.1f%%, integer %.1f%%, exact %.1f%%, special values %.1f%%; "
-      "the scaled path handed on %.3f%% as undecided\n",
-      calls, 100 * count(Path::scaled) / calls, 100 * count(Path::integer) / calls, 100 * count(Path::exact) / calls,
-      100 * count(Path::special) / calls, 100 * count(Path::undecided) / calls);
+      "paths over %.0f calls: scaled %.1f%%, wide %.1f%%, integer %.1f%%, exact %.1f%%, special values %.1f%%; "
+      "the scaled paths handed on %.3f%% as undecided\n",
+      calls, 100 * count(Path::scaled) / calls, 100 * count(Path::wide) / calls, 100 * count(Path::integer) / calls,
+      100 * count(Path::exact) / calls, 100 * count(Path::special) / calls, 100 * count(Path::undecided) / calls);
 }
 #endif
 

@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes src/pow10_table.h: 10^k for every k the scaled path needs, in exact integers.
+"""Writes src/pow10_table.h: the powers of ten that the scaled paths need, in exact integers.
 
-Each entry is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127, so that
-2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. `--check` compares with the committed
-file instead of writing it."""
+Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127,
+so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. The wide table holds every 19th
+power the same way to 192 bits; the code multiplies one by an exact 10^b, b < 19, for the
+others. `--check` compares with the committed file instead of writing it."""
 import sys
 from pathlib import Path
 
 # k = n - 1 - d for ecvt with 1 <= n <= 18 and d >= floor(log10(2^-1074)) = -324, and k = ndigit
 # for fcvt while -2 <= d + ndigit <= 17 with d <= 307 (d: the estimate of floor(log10 v)).
 K_MIN, K_MAX = -309, 341
+
+# The wide path: k = 17 - d with -324 <= d <= 307, so -290 <= k <= 341, taken as 19 i + b
+# with 0 <= b < 19.
+WIDE_STEP = 19
+WIDE_I_MIN, WIDE_I_MAX = -290 // WIDE_STEP, 341 // WIDE_STEP
 
 # Integer forms of floor(x * log10(2)) and floor(k * log2(10)) that the C++ code uses.
 LOG10_2_NUM, LOG10_2_SHIFT = 78913, 18
@@ -49,8 +55,8 @@ def exact_floor_log10_pow2(x):
         j -= 1
 
 
-def entry(k):
-    e = floor_log2_pow10(k) - 127
+def entry(k, bits=128):
+    e = floor_log2_pow10(k) - (bits - 1)
     if k >= 0:
         num, den = 10**k, 1
     else:
@@ -60,12 +66,12 @@ def entry(k):
     else:
         num <<= -e
     c = -(-num // den)  # ceil
-    assert 1 << 127 <= c < 1 << 128, k
+    assert 1 << (bits - 1) <= c < 1 << bits, k
     return c
 
 
 def check_estimates():
-    for k in range(K_MIN - 2, K_MAX + 3):
+    for k in range(K_MIN - 2, WIDE_I_MAX * WIDE_STEP + 3):
         assert floor_log2_pow10(k) == exact_floor_log2_pow10(k), k
     for x in range(-1080, 1030):
         assert floor_log10_pow2(x) == exact_floor_log10_pow2(x), x
@@ -74,7 +80,7 @@ def check_estimates():
 def render():
     lines = [
         "// SPDX-License-Identifier: MIT",
-        "// 10^k to 128 bits, rounded up, for the scaled path; written by tools/pow10_table.py, do not edit.",
+        "// Powers of ten to 128 and 192 bits, rounded up, for the scaled paths; written by tools/pow10_table.py, do not edit.",
         "#ifndef EFGCVT_POW10_TABLE_H",
         "#define EFGCVT_POW10_TABLE_H",
         "",
@@ -97,6 +103,27 @@ def render():
     for k in range(K_MIN, K_MAX + 1):
         c = entry(k)
         lines.append(f"    {{0x{c >> 64:016x}, 0x{c & mask:016x}}},  // 10^{k}")
+    lines += [
+        "};",
+        "",
+        f"constexpr int kPow10WideStep = {WIDE_STEP};",
+        f"constexpr int kPow10WideMin = {WIDE_I_MIN * WIDE_STEP};",
+        f"constexpr int kPow10WideMax = {WIDE_I_MAX * WIDE_STEP};",
+        "",
+        "// kPow10Wide[i] = {hi, mid, lo} = ceil(10^k / 2^(floor(log2(10^k)) - 191)) for",
+        "// k = kPow10WideMin + kPow10WideStep * i.",
+        "struct Pow10WideEntry {",
+        "  std::uint64_t hi;",
+        "  std::uint64_t mid;",
+        "  std::uint64_t lo;",
+        "};",
+        "",
+        f"constexpr Pow10WideEntry kPow10Wide[{WIDE_I_MAX - WIDE_I_MIN + 1}] = {{",
+    ]
+    for i in range(WIDE_I_MIN, WIDE_I_MAX + 1):
+        k = i * WIDE_STEP
+        c = entry(k, 192)
+        lines.append(f"    {{0x{c >> 128:016x}, 0x{(c >> 64) & mask:016x}, 0x{c & mask:016x}}},  // 10^{k}")
     lines += ["};", "", "}  // namespace efgcvt", "", "#endif  // EFGCVT_POW10_TABLE_H", ""]
     return "\n".join(lines)
 
@@ -108,7 +135,7 @@ def main():
     if sys.argv[1:] == ["--check"]:
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
-        print(f"{target.name} matches: {K_MAX - K_MIN + 1} entries, estimates exact")
+        print(f"{target.name} matches: {K_MAX - K_MIN + 1} + {WIDE_I_MAX - WIDE_I_MIN + 1} entries, estimates exact")
         return
     target.write_text(text)
 

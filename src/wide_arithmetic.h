@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// Two-word arithmetic: the 64 x 64 -> 128-bit product (native where the compiler has a
+// 128-bit integer), sums, and division by 10^19 through its reciprocal.
+#ifndef EFGCVT_WIDE_ARITHMETIC_H
+#define EFGCVT_WIDE_ARITHMETIC_H
+
+#include <cstdint>
+
+#include "digits.h"
+
+// EFGCVT_PORTABLE_UINT128 forces the form in 32-bit halves, so that tests can run it on
+// compilers that have the native one.
+#if defined(__SIZEOF_INT128__) && !defined(EFGCVT_PORTABLE_UINT128)
+#define EFGCVT_NATIVE_UINT128 1
+#else
+#define EFGCVT_NATIVE_UINT128 0
+#endif
+
+namespace efgcvt {
+
+struct Uint128 {
+  std::uint64_t hi;
+  std::uint64_t lo;
+};
+
+constexpr Uint128 multiply(std::uint64_t a, std::uint64_t b) {
+#if EFGCVT_NATIVE_UINT128
+  __extension__ using native = unsigned __int128;
+  const native product = static_cast<native>(a) * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+  constexpr std::uint64_t kLow = 0xffffffff;
+  const std::uint64_t a_lo = a & kLow;
+  const std::uint64_t a_hi = a >> 32;
+  const std::uint64_t b_lo = b & kLow;
+  const std::uint64_t b_hi = b >> 32;
+  const std::uint64_t lo_lo = a_lo * b_lo;
+  const std::uint64_t hi_lo = a_hi * b_lo;
+  const std::uint64_t lo_hi = a_lo * b_hi;
+  const std::uint64_t hi_hi = a_hi * b_hi;
+  // The middle column is at most (2^32 - 1)^2 + 2 (2^32 - 1) = 2^64 - 1: it cannot overflow.
+  const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & kLow) + lo_hi;
+  return {hi_hi + (hi_lo >> 32) + (middle >> 32), (middle << 32) | (lo_lo & kLow)};
+#endif
+}
+
+// Decimal digits travel in words of 19: 10^19 is the largest power of ten below 2^64.
+constexpr std::uint64_t kBlock = kPow10u64[19];
+constexpr int kBlockDigits = 19;
+
+// floor((2^128 - 1) / d) - 2^64 for d >= 2^63, by long division one bit at a time.
+constexpr std::uint64_t reciprocal(std::uint64_t d) {
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const bool overflow = (remainder >> 63) != 0;
+    remainder = (remainder << 1) | 1;
+    const bool fits = overflow || remainder >= d;
+    if (fits) remainder -= d;
+    if (bit < 64) quotient |= static_cast<std::uint64_t>(fits) << bit;
+  }
+  return quotient;
+}
+
+constexpr std::uint64_t kBlockReciprocal = reciprocal(kBlock);
+
+struct QuotientRemainder {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+
+// (high * 2^64 + low) / 10^19 for high < 10^19, by a multiplication with the reciprocal
+// instead of a hardware divide: N. Möller and T. Granlund, "Improved division by invariant
+// integers" (2011), algorithm 4. 10^19 >= 2^63 is already normalised, as it requires.
+constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t low) {
+  const Uint128 estimate = multiply(kBlockReciprocal, high);
+  const std::uint64_t q0 = estimate.lo + low;
+  std::uint64_t q1 = estimate.hi + high + (q0 < low ? 1 : 0) + 1;
+  std::uint64_t r = low - q1 * kBlock;
+  if (r > q0) {
+    --q1;
+    r += kBlock;
+  }
+  if (r >= kBlock) {
+    ++q1;
+    r -= kBlock;
+  }
+  return {q1, r};
+}
+
+// a + b for 128-bit a and 64-bit b.
+constexpr Uint128 add(Uint128 a, std::uint64_t b) {
+  const std::uint64_t lo = a.lo + b;
+  return {a.hi + (lo < b ? 1 : 0), lo};
+}
+
+constexpr Uint128 add(Uint128 a, Uint128 b) {
+  const std::uint64_t lo = a.lo + b.lo;
+  return {a.hi + b.hi + (lo < b.lo ? 1 : 0), lo};
+}
+
+}  // namespace efgcvt
+
+#endif  // EFGCVT_WIDE_ARITHMETIC_H
