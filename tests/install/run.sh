@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, then builds and runs consumers out of tree:
-# C through pkg-config (shared, and fully static with --static), C++ through find_package.
+# Installs the build into a fresh prefix, then builds and runs consumers out of tree: C
+# through pkg-config (shared, and fully static with --static), a plain cc line against the
+# static library, C-only CMake projects through find_package and add_subdirectory, and C++
+# through find_package. The library needs only the C library, which is checked here too.
 # usage: run.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build=$1 source=$2
@@ -18,6 +20,17 @@ done
 exported=$(nm -D --defined-only "$libdir/libefgcvt.so" | awk '{print $3}' | sort | tr '\n' ' ')
 [ "$exported" = "ecvt fcvt gcvt " ] || { echo "installed library exports: $exported"; exit 1; }
 
+# Only the C library: no C++ runtime, no libgcc_s, and every symbol it takes from the C library.
+needed=$(readelf -d "$libdir/libefgcvt.so.1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || { echo "libefgcvt.so needs: $needed"; exit 1; }
+foreign=$(nm -D --undefined-only "$libdir/libefgcvt.so.1" | awk '$1 == "U" && $2 !~ /@GLIBC_/ {print $2}')
+[ -z "$foreign" ] || { echo "libefgcvt.so takes symbols from outside the C library: $foreign"; exit 1; }
+
+# The static library with nothing added: not the C++ runtime, not the maths library.
+cc -std=c99 -Wall -Wextra -Werror -I"$prefix/include" -o "$work/c_plain" "$source/tests/install/consumer.c" \
+  "$libdir/libefgcvt.a"
+"$work/c_plain"
+
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 cc -std=c99 -Wall -Wextra -Werror -o "$work/c_shared" "$source/tests/install/consumer.c" \
   $(pkg-config --cflags --libs efgcvt) -Wl,-rpath,"$libdir"
@@ -25,6 +38,14 @@ cc -std=c99 -Wall -Wextra -Werror -o "$work/c_shared" "$source/tests/install/con
 cc -std=c99 -Wall -Wextra -Werror -static -o "$work/c_static" "$source/tests/install/consumer.c" \
   $(pkg-config --cflags --static --libs efgcvt)
 "$work/c_static"
+
+cmake -S "$source/tests/install/c" -B "$work/c_package" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/c_package" >/dev/null
+cmake -S "$source/tests/install/c" -B "$work/c_subdirectory" -DEFGCVT_SOURCE_DIR="$source" >/dev/null
+cmake --build "$work/c_subdirectory" >/dev/null
+for project in c_package c_subdirectory; do
+  for form in efgcvt static; do "$work/$project/c_${form}_consumer"; done
+done
 
 cmake -S "$source/tests/install/cxx" -B "$work/cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cxx" >/dev/null
