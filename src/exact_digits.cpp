@@ -285,14 +285,22 @@ int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_
   const int point = expansion.decpt();
   const long long kept = static_cast<long long>(point) + places;
   const std::size_t room = len - 1;
+  const std::size_t zeros_after = places < 0 ? static_cast<std::size_t>(-static_cast<long long>(places)) : 0;
   if (kept <= 0) {
     // The rounding unit 10^-places lies above the first digit: the value rounds up to it
-    // only when kept is 0 and the value is above half of it.
-    if (kept == 0 && room > 0 && expansion.take(buf, 0)) {
-      buf[0] = '1';
-      buf[1] = '\0';
-      *decpt = point + 1;
-      return 0;
+    // only when kept is 0 and the value is above half of it. It is then "1" and zeros
+    // down to the radix character.
+    if (kept == 0 && expansion.take(buf, 0)) {
+      if (1 + zeros_after <= room) {
+        buf[0] = '1';
+        std::memset(buf + 1, '0', zeros_after);
+        buf[1 + zeros_after] = '\0';
+        *decpt = point + 1;
+        return 0;
+      }
+      Expansion again(bits);  // too long: as below
+      significant(again, room, decpt, buf);
+      return -1;
     }
     // Zero: "0" and a zero for each place; where that does not fit, as many zeros as do,
     // which is zero rounded at the finest place that fits.
@@ -309,7 +317,6 @@ int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_
     return size > room ? -1 : 0;
   }
   // The digits through that place, then zeros down to the radix character.
-  const std::size_t zeros_after = places < 0 ? static_cast<std::size_t>(-static_cast<long long>(places)) : 0;
   const auto count = static_cast<std::size_t>(kept);
   if (count + zeros_after <= room) {
     if (!expansion.take(buf, count) || !increment(buf, count)) {
