@@ -190,6 +190,51 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
   }
 }
 
+// The wide form at its bound. Exact ties j / 2^e at 19 to 40 digits land Y within 2^-52
+// above D + 1/2, inside the undecided band: each must be handed on. (Such ties all have
+// the integer path's exponents, so the dispatch never sends them here; they are asked
+// directly.) One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
+std::string wide(double value, int n, Scaled expected) {
+  char buf[48] = {};
+  int decpt = 0;
+  const Scaled outcome = efgcvt::wide_ecvt(efgcvt::bits_of(value), n, &decpt, buf);
+  EXPECT_EQ(outcome, expected) << n << " digits of " << testing::PrintToString(value);
+  return outcome == Scaled::done ? std::string(buf) + " " + std::to_string(decpt) : "";
+}
+
+std::string reference_ecvt(double value, int n) {
+  const reference::Result want = reference::ecvt_r(value, n, 48);
+  return want.digits + " " + std::to_string(want.decpt);
+}
+
+TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
+  int ties = 0;
+  for (const double j : {1.0, 3.0, 12345.0, 9007199254740991.0}) {
+    for (int e = 1; e <= 140; ++e) {
+      const double value = std::ldexp(j, -e);
+      const int n = static_cast<int>(reference::expand(value).digits.size()) - 1;
+      if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWideMaxDigits) continue;
+      ++ties;
+      wide(value, n, Scaled::undecided);
+      for (const double toward : {0.0, HUGE_VAL}) {
+        const double neighbour = std::nextafter(value, toward);
+        EXPECT_EQ(wide(neighbour, n, Scaled::done), reference_ecvt(neighbour, n));
+      }
+    }
+  }
+  EXPECT_GT(ties, 40);
+}
+
+// Both ends of the wide table (10^-290 for DBL_MAX, 10^341 for the smallest subnormal),
+// steps of 10^b either side of an entry, and the 19- and 40-digit limits.
+TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
+  for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
+    for (const int n : {19, 20, 25, 38, 39, 40}) {
+      EXPECT_EQ(wide(value, n, Scaled::done), reference_ecvt(value, n)) << n << " digits of " << value;
+    }
+  }
+}
+
 TEST(ScaledDigits, DecimalExponentEstimateIsExactForEveryBinaryExponent) {
   for (int x = -1074; x <= 1023; ++x) {
     const double power = std::ldexp(1.0, x);

@@ -24,10 +24,19 @@ std::atomic<std::uint64_t> done{0};
 std::atomic<std::uint64_t> mismatches{0};
 std::mutex print_lock;
 
-// Digit counts weighted toward 1 to 18, where the scaled path works; fcvt's also toward
-// places that leave at most 18 digits of the value.
+// Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 40
+// (the wide one) and 41 to 800 (the exact one, past the 767 digits a double can have);
+// fcvt's also toward places that leave at most 18 digits of the value.
 int ecvt_ndigit(reference::Generator &gen) {
-  return gen.pick(4) != 0 ? 1 + gen.pick(18) : gen.ecvt_ndigit();
+  switch (gen.pick(8)) {
+    case 0:
+    case 1:
+    case 2: return 1 + gen.pick(18);
+    case 3:
+    case 4: return 19 + gen.pick(22);
+    case 5: return 41 + gen.pick(760);
+    default: return gen.ecvt_ndigit();
+  }
 }
 int fcvt_ndigit(reference::Generator &gen, const reference::Expansion &x) {
   switch (gen.pick(4)) {
@@ -37,6 +46,9 @@ int fcvt_ndigit(reference::Generator &gen, const reference::Expansion &x) {
     default: return gen.fcvt_ndigit();
   }
 }
+
+// A buffer that holds any ecvt result up to 800 digits.
+constexpr std::size_t kRoomy = 1024;
 
 // Each value's exact expansion serves several calls: the reference costs more than the
 // routines, and most of it is that expansion.
@@ -69,7 +81,7 @@ void work(std::uint64_t seed, std::uint64_t cases) {
     for (int call = 0; call < kCallsPerValue && i < cases; ++call, ++i) {
       const bool is_ecvt = call % 2 == 0;
       const int ndigit = is_ecvt ? ecvt_ndigit(gen) : fcvt_ndigit(gen, x);
-      check(value, x, is_ecvt, ndigit, gen.pick(10) == 0 ? gen.len() : 323, seed);
+      check(value, x, is_ecvt, ndigit, gen.pick(10) == 0 ? gen.len() : kRoomy, seed);
     }
     if (i % 4096 < kCallsPerValue) done.fetch_add(4096);
   }

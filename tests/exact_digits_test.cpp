@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// The exact path on its own: every length of the hardest values, ties far out, carries, and fcvt's fit rule.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "digits.h"
+#include "exact_digits.h"
+#include "exact_reference.h"
+
+namespace {
+
+constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+
+// The extremes of both ends, the longest expansion (767 digits), the widest whole number
+// (309 digits), and two that every printer gets asked about.
+const std::vector<double> &hard_values() {
+  static const std::vector<double> values = {
+      kMinSubnormal,  DBL_MIN, DBL_MAX, 0.1, std::ldexp(9007199254740991.0, -1074),  // 2^-1074 (2^53 - 1)
+      1e23,           std::nextafter(DBL_MIN, 0.0),  // the largest subnormal: 767 significant digits
+      std::nextafter(1.0, 0.0), 0x1p-61, 0x1p12,
+  };
+  return values;
+}
+
+std::string exact_ecvt(double value, std::size_t n, int *decpt) {
+  std::vector<char> buf(n + 1, '#');
+  efgcvt::exact_ecvt(efgcvt::bits_of(value), n, decpt, buf.data());
+  return buf.data();
+}
+
+TEST(ExactDigits, EveryLengthUpTo800OfTheHardestValues) {
+  for (const double value : hard_values()) {
+    for (int n = 1; n <= 800; ++n) {
+      int decpt = 0;
+      const std::string got = exact_ecvt(value, static_cast<std::size_t>(n), &decpt);
+      const reference::Result want = reference::ecvt_r(value, n, 801);
+      ASSERT_EQ(got, want.digits) << value << " to " << n << " digits";
+      ASSERT_EQ(decpt, want.decpt) << value << " to " << n << " digits";
+    }
+    EXPECT_EQ(efgcvt::exact_decpt(efgcvt::bits_of(value)), reference::expand(value).decpt) << value;
+  }
+}
+
+TEST(ExactDigits, EveryPlaceOfTheHardestValues) {
+  for (const double value : hard_values()) {
+    for (int places = -330; places <= 1100; ++places) {
+      std::vector<char> buf(1500, '#');
+      int decpt = 0;
+      const int status = efgcvt::exact_fcvt(efgcvt::bits_of(value), places, &decpt, buf.data(), buf.size());
+      const reference::Result want = reference::fcvt_r(value, places, buf.size());
+      ASSERT_EQ(buf.data(), want.digits) << value << " at " << places << " places";
+      ASSERT_EQ(decpt, want.decpt) << value << " at " << places << " places";
+      ASSERT_EQ(status, want.status) << value << " at " << places << " places";
+    }
+  }
+}
+
+// Exact ties j / 2^e (j odd): the expansion j 5^e / 10^e ends in a 5, so one digit fewer
+// is a tie, decided half to even here and nowhere else. Found at 19, 40 and 300 digits,
+// and the neighbours one ulp either side, which round away from the tie.
+TEST(ExactDigits, TiesAt19And40And300Digits) {
+  int found[3] = {};
+  const int lengths[3] = {19, 40, 300};
+  for (const double j : {1.0, 3.0, 12345.0, 9007199254740991.0}) {
+    for (int e = 1; e <= 1074; ++e) {
+      const double value = std::ldexp(j, -e);
+      const std::size_t length = reference::expand(value).digits.size();
+      for (int i = 0; i < 3; ++i) {
+        if (length != static_cast<std::size_t>(lengths[i]) + 1) continue;
+        ++found[i];
+        for (const double v : {std::nextafter(value, 0.0), value, std::nextafter(value, 1.0)}) {
+          int decpt = 0;
+          const reference::Result want = reference::ecvt_r(v, lengths[i], 400);
+          EXPECT_EQ(exact_ecvt(v, static_cast<std::size_t>(lengths[i]), &decpt), want.digits) << v;
+          EXPECT_EQ(decpt, want.decpt) << v;
+        }
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_GT(found[i], 0) << "no tie at " << lengths[i] << " digits";
+}
+
+// The rounding carries through every digit and adds one in front: 1 - 2^-53 is fifteen
+// nines and more; the largest subnormal has all 767 digits, and rounds at each length.
+TEST(ExactDigits, CarryThroughEveryDigit) {
+  const double below_one = std::nextafter(1.0, 0.0);
+  for (std::size_t n = 1; n <= 15; ++n) {
+    int decpt = 0;
+    EXPECT_EQ(exact_ecvt(below_one, n, &decpt), "1" + std::string(n - 1, '0')) << n;
+    EXPECT_EQ(decpt, 1) << n;
+  }
+  int decpt = 0;
+  EXPECT_EQ(exact_ecvt(below_one, 16, &decpt), "9999999999999999");
+  EXPECT_EQ(decpt, 0);
+  const double largest_subnormal = std::nextafter(DBL_MIN, 0.0);
+  EXPECT_EQ(reference::expand(largest_subnormal).digits.size(), 767U);
+  EXPECT_EQ(exact_ecvt(largest_subnormal, 767, &decpt), reference::expand(largest_subnormal).digits);
+  EXPECT_EQ(decpt, -307);
+}
+
+// fcvt at a negative place: a value that rounds up to the next power of ten keeps its
+// zeros down to the radix character, and where those do not fit, the finest place that does.
+TEST(ExactDigits, FcvtRoundsUpToAPowerOfTenLeftOfThePoint) {
+  struct Case {
+    double value;
+    int places;
+    std::size_t len;
+    const char *digits;
+    int decpt;
+    int status;
+  };
+  const Case cases[] = {
+      {0x1.9774bc4p+29, -9, 11, "1000000000", 10, 0},  // 854,497,152 to a multiple of 10^9
+      {0x1.9774bc4p+29, -9, 6, "85450", 9, -1},        // ten characters do not fit in five
+      {0x1.9774bc4p+29, -9, 1, "", 9, -1},             // no room at all
+      {0x1.9774bc4p+29, -10, 11, "0", 1, 0},           // below half of 10^10: zero
+      {9996.0, -1, 5, "9996", 4, -1},                  // 10000 does not fit; 9996 at place 0 does
+      {9996.0, -1, 6, "10000", 5, 0},
+  };
+  for (const Case &c : cases) {
+    std::vector<char> buf(c.len, '#');
+    int decpt = 0;
+    const int status = efgcvt::exact_fcvt(efgcvt::bits_of(c.value), c.places, &decpt, buf.data(), c.len);
+    EXPECT_STREQ(buf.data(), c.digits) << c.value << " at " << c.places << ", len " << c.len;
+    EXPECT_EQ(decpt, c.decpt) << c.value << " at " << c.places << ", len " << c.len;
+    EXPECT_EQ(status, c.status) << c.value << " at " << c.places << ", len " << c.len;
+    const reference::Result want = reference::fcvt_r(c.value, c.places, c.len);
+    EXPECT_EQ(buf.data(), want.digits);
+  }
+}
+
+}  // namespace
