@@ -181,9 +181,9 @@ int main(int argc, char **argv) {
     std::vector<int> ndigits;
     std::vector<const char *> sets;
   } cases[] = {
-      {0, {1, 6, 9, 17, 25, 40, 120}, {"bits", "log300"}},
-      {0, {6, 17, 40}, {"uniform", "whole", "prices"}},
-      {1, {2, 6, 17}, {"bits", "uniform", "whole", "prices"}},
+      {0, {1, 6, 9, 17, 25, 40, 120}, {"bits", "log300"}},      // every path and magnitude
+      {0, {6, 17, 40}, {"uniform", "whole", "prices"}},         // what programs print
+      {1, {2, 6, 17}, {"bits", "uniform", "whole", "prices"}},  // up to 322 digits on bits
       {1, {2, 6}, {"log15"}},
       {2, {6, 17}, {"bits", "uniform", "whole", "prices"}},
   };

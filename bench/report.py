@@ -87,6 +87,11 @@ def targets(times):
         median = statistics.median(short_cases.values())
         lines.append(f"median over those {len(short_cases)} cases at least 3x faster than to_chars: "
                      f"{1 / median:.1f}x {verdict(median <= 1 / 3)}")
+    middle = {c: r for c, r in vs_to_chars.items() if c[0] == "ecvt" and c[1] in ("25", "40") and c[2] in ("bits", "log300")}
+    if middle:
+        worst = max(middle, key=middle.get)
+        lines.append(f"ecvt at 25 and 40 digits on bits and log300 at least 1.5x faster than to_chars: slowest "
+                     f"{1 / middle[worst]:.1f}x (`{'/'.join(worst)}`) {verdict(middle[worst] <= 1 / 1.5)}")
     worst = max(vs_platform, key=vs_platform.get)
     lines.append(f"every ecvt/fcvt case at least 2x faster than the platform: slowest {1 / vs_platform[worst]:.1f}x "
                  f"(`{'/'.join(worst)}`) {verdict(vs_platform[worst] <= 0.5)}")

@@ -170,9 +170,9 @@ class Expansion {
       carry = qr.quotient;
     }
     words_[size++] = carry;
-    while (words_[size - 1] == 0) --size;
+    while (size > 1 && words_[size - 1] == 0) --size;  // N >= 2^52: some word is not zero
     low_ = 0;
-    while (words_[low_] == 0) ++low_;
+    while (low_ < size - 1 && words_[low_] == 0) ++low_;
     next_ = size - 1;
     head_ = next_word();
     head_digits_ = digit_count(head_);

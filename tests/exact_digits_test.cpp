@@ -21,9 +21,16 @@ constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 // (309 digits), and two that every printer gets asked about.
 const std::vector<double> &hard_values() {
   static const std::vector<double> values = {
-      kMinSubnormal,  DBL_MIN, DBL_MAX, 0.1, std::ldexp(9007199254740991.0, -1074),  // 2^-1074 (2^53 - 1)
-      1e23,           std::nextafter(DBL_MIN, 0.0),  // the largest subnormal: 767 significant digits
-      std::nextafter(1.0, 0.0), 0x1p-61, 0x1p12,
+      kMinSubnormal,
+      DBL_MIN,
+      DBL_MAX,
+      0.1,
+      std::ldexp(9007199254740991.0, -1074),  // 2^-1074 (2^53 - 1)
+      1e23,
+      std::nextafter(DBL_MIN, 0.0),  // the largest subnormal: 767 significant digits
+      std::nextafter(1.0, 0.0),
+      0x1p-61,
+      0x1p12,
   };
   return values;
 }
