@@ -72,8 +72,39 @@ inline int digit_count(std::uint64_t r) {
   return t + 1 - (r < kPow10u64[t] ? 1 : 0);
 }
 
-// The count decimal digits of r, leading zeros included, at out; no NUL.
-void write_digits(std::uint64_t r, int count, char *out);
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void write_pair(std::uint32_t pair, char *out) {
+  std::memcpy(out, kDigitPairs + std::size_t{2} * pair, 2);
+}
+
+// The count (at most 8) digits of r < 10^count at out, from the last.
+inline void write_small(std::uint32_t r, int count, char *out) {
+  char *end = out + count;
+  for (; count >= 2; count -= 2) {
+    const std::uint32_t pair = r / 100;
+    end -= 2;
+    write_pair(r - pair * 100, end);
+    r = pair;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + r);
+}
+
+// More than eight digits, eight at a time.
+void write_long_digits(std::uint64_t r, int count, char *out);
+
+// The count decimal digits of r, leading zeros included, at out; no NUL. Short ones,
+// the most common, inline.
+inline void write_digits(std::uint64_t r, int count, char *out) {
+  if (count <= 8) {
+    write_small(static_cast<std::uint32_t>(r), count, out);
+  } else {
+    write_long_digits(r, count, out);
+  }
+}
 
 // Adds one unit in the last of count digits; true when that carried out of the first.
 bool increment(char *digits, std::size_t count);
