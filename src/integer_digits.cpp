@@ -26,9 +26,24 @@ class ExactDigits {
     mask_ = (std::uint64_t{1} << shift_) - 1;
     fraction_ = m & mask_;
     if (integer != 0) {
-      decpt_ = digit_count(integer);
-      write_digits(integer, decpt_, integer_);
-      integer_end_ = integer_ + decpt_;
+      // Integer parts here are mostly short: their length by comparisons, then pairs
+      // from the last digit.
+      int count = 1;
+      for (std::uint64_t rest = integer; rest >= 100; rest /= 100) count += 2;
+      if (integer >= kPow10u64[count]) ++count;
+      char *end = integer_ + count;
+      std::uint64_t rest = integer;
+      for (; rest >= 100; rest /= 100) {
+        end -= 2;
+        write_pair(static_cast<std::uint32_t>(rest % 100), end);
+      }
+      if (rest >= 10) {
+        write_pair(static_cast<std::uint32_t>(rest), end - 2);
+      } else {
+        *--end = static_cast<char>('0' + rest);
+      }
+      decpt_ = count;
+      integer_end_ = integer_ + count;
       return true;
     }
     for (;;) {  // skip the zeros after the radix character; the fraction is nonzero
