@@ -69,7 +69,13 @@ def short(times, case):
     return digits is not None and digits <= 17
 
 
+# A short pass (CI's) shows only that the benchmarks build and run: its times judge nothing.
+JUDGE = True
+
+
 def verdict(met):
+    if not JUDGE:
+        return "(not judged: short pass)"
     return "met" if met else "MISSED"
 
 
@@ -135,13 +141,18 @@ def chart(times):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: report.py BENCH.json OUTPUT-DIR")
-    report = json.loads(Path(sys.argv[1]).read_text())
+    global JUDGE
+    args = sys.argv[1:]
+    if args[:1] == ["--short-pass"]:
+        JUDGE = False
+        args = args[1:]
+    if len(args) != 2:
+        sys.exit("usage: report.py [--short-pass] BENCH.json OUTPUT-DIR")
+    report = json.loads(Path(args[0]).read_text())
     context = dict(report.get("context", {}))
     context.setdefault("cpu", f"{platform.system()} {platform.machine()}")
     times = medians(report)
-    out = Path(sys.argv[2])
+    out = Path(args[1])
     out.mkdir(parents=True, exist_ok=True)
     (out / "benchmarks.md").write_text(table(times, context))
     (out / "benchmarks.svg").write_text(chart(times))

@@ -9,6 +9,12 @@ install(TARGETS efgcvt efgcvt_static EXPORT efgcvtTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/efgcvt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES man/efgcvt.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+# ecvt, fcvt and gcvt lead to the same page under a section of the library's own, so that
+# the platform's pages of those names keep theirs: man 3efgcvt ecvt.
+foreach(name IN ITEMS ecvt fcvt gcvt)
+  file(WRITE ${PROJECT_BINARY_DIR}/man/${name}.3efgcvt ".so man3/efgcvt.3\n")
+  install(FILES ${PROJECT_BINARY_DIR}/man/${name}.3efgcvt DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+endforeach()
 
 install(EXPORT efgcvtTargets NAMESPACE efgcvt:: DESTINATION ${EFGCVT_CMAKE_DIR})
 configure_package_config_file(cmake/efgcvtConfig.cmake.in ${PROJECT_BINARY_DIR}/efgcvtConfig.cmake

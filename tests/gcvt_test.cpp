@@ -2,11 +2,16 @@
 // gcvt: "%.*g" text in the caller's buffer, precision edge cases and the locale's radix character.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>  // mkdtemp, setenv, unsetenv
+
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "efgcvt.h"
 
@@ -71,25 +76,86 @@ TEST(Gcvt, TextFitsTheDocumentedBuffer) {
   }
 }
 
-TEST(Gcvt, WritesTheLocalesRadixCharacter) {
-  const char *const names[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",      "fr_FR.UTF-8",
-                               "fr_FR.utf8",  "nl_NL.UTF-8", "ru_RU.UTF-8"};
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const char *found = nullptr;
-  for (const char *name : names) {
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-      found = name;
-      break;
-    }
+// Locales of the test's own: localedef builds them from the system's locale sources into
+// a temporary directory, and setlocale finds them there through LOCPATH, so nothing on the
+// machine changes. Where localedef or the sources are missing, the tests skip and say so.
+class LocaleRadix : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "efgcvt-locales-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) directory() = pattern;
   }
-  if (found == nullptr)
-    GTEST_SKIP() << "no locale with a comma radix here; make one with: localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    if (!directory().empty()) std::filesystem::remove_all(directory(), ignored);
+  }
+
+  void TearDown() override {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    unsetenv("LOCPATH");
+  }
+
+  // Sets LC_NUMERIC to source's locale in UTF-8, made here; false, with the reason in
+  // why, when it cannot be made.
+  bool use(const char *source, std::string &why) {
+    const std::string sources = "/usr/share/i18n";
+    if (directory().empty()) return (why = "no temporary directory"), false;
+    if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
+      return (why = "localedef not found (apt-get install locales)"), false;
+    }
+    if (!std::filesystem::exists(sources + "/locales/" + source) ||
+        (!std::filesystem::exists(sources + "/charmaps/UTF-8.gz") &&
+         !std::filesystem::exists(sources + "/charmaps/UTF-8"))) {
+      return (why = "no locale sources for " + std::string(source) + " in " + sources + " (apt-get install locales)"),
+             false;
+    }
+    const std::string name = std::string(source) + ".UTF-8";
+    const std::string target = directory() + "/" + name;
+    if (!std::filesystem::exists(target)) {
+      // -c: some sources draw warnings that are no concern of LC_NUMERIC's.
+      const std::string command =
+          "localedef -c -i " + std::string(source) + " -f UTF-8 '" + target + "' >/dev/null 2>&1";
+      (void)std::system(command.c_str());
+    }
+    setenv("LOCPATH", directory().c_str(), 1);
+    saved_ = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, name.c_str()) == nullptr) {
+      return (why = "localedef did not make " + name + " in " + directory()), false;
+    }
+    return true;
+  }
+
+ private:
+  static std::string &directory() {
+    static std::string path;
+    return path;
+  }
+  std::string saved_ = "C";
+};
+
+TEST_F(LocaleRadix, CommaRadixCharacter) {
+  std::string why;
+  if (!use("de_DE", why)) GTEST_SKIP() << why;
   char buf[64];
-  const std::string text = gcvt(1.5, 3, buf);
-  const std::string exponential = gcvt(1.25e-7, 3, buf);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(text, "1,5") << "in " << found;
-  EXPECT_EQ(exponential, "1,25e-07") << "in " << found;
+  EXPECT_STREQ(gcvt(1.5, 3, buf), "1,5");
+  EXPECT_STREQ(gcvt(1.25e-7, 3, buf), "1,25e-07");
+  EXPECT_STREQ(gcvt(100, 5, buf), "100");  // no radix character, none of the locale's
+}
+
+// ps_AF writes U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8: the text grows by one
+// byte, which the documented bound of P + 8 bytes plus k - 1 for a k-byte radix covers.
+TEST_F(LocaleRadix, RadixCharacterOfTwoBytes) {
+  std::string why;
+  if (!use("ps_AF", why)) GTEST_SKIP() << why;
+  char buf[64];
+  EXPECT_STREQ(gcvt(1.5, 3, buf),
+               "1\xd9\xab"
+               "5");
+  for (const int precision : {2, 6, 17}) {
+    const std::size_t bound = static_cast<std::size_t>(precision) + 8 + 1;
+    EXPECT_EQ(std::strlen(gcvt(-2.2250738585072014e-308, precision, buf)) + 1, bound) << precision;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,21 @@ libdir=$(dirname "$(find "$prefix" -name 'libefgcvt.so.1' -print -quit)")
 for f in include/efgcvt.h share/man/man3/efgcvt.3; do
   [ -f "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+# The three names reach the library's page in a section of its own (man follows the link to
+# efgcvt.3), and where the platform has pages of those names, they stay what man shows first.
+mandir=$prefix/share/man
+system_manpath=$(manpath 2>/dev/null || true)
+for name in ecvt fcvt gcvt; do
+  [ -f "$mandir/man3/$name.3efgcvt" ] || { echo "not installed: $mandir/man3/$name.3efgcvt"; exit 1; }
+  page=$(MANPATH="$mandir" man -w 3efgcvt "$name" 2>/dev/null) || { echo "man -w 3efgcvt $name finds nothing"; exit 1; }
+  [ "$page" = "$mandir/man3/efgcvt.3" ] || { echo "man -w 3efgcvt $name: $page"; exit 1; }
+  MANPATH="$mandir" MANWIDTH=80 man 3efgcvt "$name" 2>/dev/null | grep -q "exact conversion of a floating-point number" ||
+    { echo "man 3efgcvt $name does not show the library's page"; exit 1; }
+  if [ -n "$system_manpath" ] && platform=$(MANPATH="$system_manpath" man -w 3 "$name" 2>/dev/null); then
+    both=$(MANPATH="$mandir:$system_manpath" man -w 3 "$name" 2>/dev/null)
+    [ "$both" = "$platform" ] || { echo "man 3 $name now finds $both, not the platform's $platform"; exit 1; }
+  fi
+done
 [ "$(readelf -d "$libdir/libefgcvt.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')" = libefgcvt.so.1 ] ||
   { echo "SONAME is not libefgcvt.so.1"; exit 1; }
 exported=$(nm -D --defined-only "$libdir/libefgcvt.so" | awk '{print $3}' | sort | tr '\n' ' ')
