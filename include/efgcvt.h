@@ -3,12 +3,16 @@
 #ifndef EFGCVT_H
 #define EFGCVT_H
 
-/* The platform's <stdlib.h> may declare these three names too, and in C++ it marks them
-   non-throwing; every declaration of a function must agree on that, in either order. */
-#if defined(__cplusplus) && __cplusplus >= 201103L
-#define EFGCVT_NOTHROW noexcept
-#elif defined(__cplusplus)
-#define EFGCVT_NOTHROW throw()
+/* The platform's <stdlib.h> may declare these three names too, and in C++ every
+   declaration of a function must agree on its exception specification. Platforms differ:
+   some mark their declarations non-throwing through a macro of their own, __THROW
+   (noexcept(true), or throw() before C++11), others give none. So <stdlib.h> comes first,
+   whichever order a program includes the two in, and these follow its macro where it
+   defines one and go without where it does not. */
+#include <stdlib.h>
+
+#if defined(__cplusplus) && defined(__THROW)
+#define EFGCVT_NOTHROW __THROW
 #else
 #define EFGCVT_NOTHROW
 #endif

@@ -11,19 +11,19 @@
 
 extern "C" {
 
-EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) noexcept {
+EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
   static char buf[323];
   (void)efgcvt::ecvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
   return buf;
 }
 
-EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) noexcept {
+EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
   static char buf[323];
   (void)efgcvt::fcvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
   return buf;
 }
 
-EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) noexcept {
+EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW {
   // No length: the caller's buffer must hold the whole text, as the header says.
   (void)std::sprintf(buf, "%.*g", ndigit, value);  // NOLINT(cert-err33-c)
   return buf;

@@ -37,5 +37,23 @@ for macro in "" -D_GNU_SOURCE -D_DEFAULT_SOURCE; do
     done
   done
 done
+# A platform whose <stdlib.h> declares the three with no exception specification and no
+# macro for one, by a stand-in with nothing else on the include path: the header's and the
+# fronts' forms must agree with it too, in both orders.
+standin=(-nostdinc -nostdinc++ -I"$top/tests/standin")
+for std in c++11 c++17 c++20; do
+  for order in "" -DEFGCVT_HEADER_FIRST; do
+    try "$cxx" -std=$std "${flags[@]}" "${standin[@]}" $order -x c++ -c "$top/tests/header_use.c"
+    try "$cxx" -std=$std "${flags[@]}" "${standin[@]}" $order -c "$top/tests/front_definitions.cpp"
+  done
+done
+
+# On this platform the naive declaration, with no exception specification, must fail.
+runs=$((runs + 1))
+if "$cxx" -std=c++17 -c "$top/tests/naive_declaration.cpp" -o "$tmp/out.o" 2>/dev/null; then
+  failures=$((failures + 1))
+  echo "FAIL: a declaration of ecvt with no exception specification compiles beside this platform's <stdlib.h>"
+fi
+
 echo "$cc/$cxx: $((runs - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
