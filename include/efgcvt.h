@@ -9,7 +9,7 @@
    (noexcept(true), or throw() before C++11), others give none. So <stdlib.h> comes first,
    whichever order a program includes the two in, and these follow its macro where it
    defines one and go without where it does not. */
-#include <stdlib.h>
+#include <stdlib.h> /* NOLINT(modernize-deprecated-headers): also a C header */
 
 #if defined(__cplusplus) && defined(__THROW)
 #define EFGCVT_NOTHROW __THROW

@@ -3,7 +3,7 @@
 #ifdef EFGCVT_HEADER_FIRST
 #include "efgcvt.h"
 #endif
-#include <stdlib.h>
+#include <stdlib.h>  // NOLINT(modernize-deprecated-headers): the platform's, or the stand-in
 
 #include "efgcvt.h"
 
@@ -15,7 +15,7 @@ extern "C" {
 
 char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
   *decpt = ndigit;
-  *sign = value < 0;
+  *sign = value < 0 ? 1 : 0;
   return digits;
 }
 

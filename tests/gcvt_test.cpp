@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // gcvt: "%.*g" text in the caller's buffer, precision edge cases and the locale's radix character.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <stdlib.h>  // mkdtemp, setenv, unsetenv
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>  // environ
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
+#include <cstdlib>  // mkdtemp, setenv, unsetenv, as POSIX adds them
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "efgcvt.h"
 
@@ -79,6 +82,24 @@ TEST(Gcvt, TextFitsTheDocumentedBuffer) {
 // Locales of the test's own: localedef builds them from the system's locale sources into
 // a temporary directory, and setlocale finds them there through LOCPATH, so nothing on the
 // machine changes. Where localedef or the sources are missing, the tests skip and say so.
+// Runs localedef with these arguments, no shell between, its output discarded; false when
+// it cannot be started.
+bool localedef(std::vector<std::string> args) {
+  std::vector<char *> argv = {const_cast<char *>("localedef")};
+  for (std::string &arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "localedef", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid;
+}
+
 class LocaleRadix : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -101,9 +122,6 @@ class LocaleRadix : public testing::Test {
   bool use(const char *source, std::string &why) {
     const std::string sources = "/usr/share/i18n";
     if (directory().empty()) return (why = "no temporary directory"), false;
-    if (std::system("command -v localedef >/dev/null 2>&1") != 0) {
-      return (why = "localedef not found (apt-get install locales)"), false;
-    }
     if (!std::filesystem::exists(sources + "/locales/" + source) ||
         (!std::filesystem::exists(sources + "/charmaps/UTF-8.gz") &&
          !std::filesystem::exists(sources + "/charmaps/UTF-8"))) {
@@ -112,11 +130,9 @@ class LocaleRadix : public testing::Test {
     }
     const std::string name = std::string(source) + ".UTF-8";
     const std::string target = directory() + "/" + name;
-    if (!std::filesystem::exists(target)) {
-      // -c: some sources draw warnings that are no concern of LC_NUMERIC's.
-      const std::string command =
-          "localedef -c -i " + std::string(source) + " -f UTF-8 '" + target + "' >/dev/null 2>&1";
-      (void)std::system(command.c_str());
+    // -c: some sources draw warnings that are no concern of LC_NUMERIC's.
+    if (!std::filesystem::exists(target) && !localedef({"-c", "-i", source, "-f", "UTF-8", target})) {
+      return (why = "localedef not found (apt-get install locales)"), false;
     }
     setenv("LOCPATH", directory().c_str(), 1);
     saved_ = std::setlocale(LC_NUMERIC, nullptr);
