@@ -51,9 +51,9 @@ constexpr Pow2Table make_pow2_table() {
 constexpr Pow2Table kPow2 = make_pow2_table();
 static_assert(kPow2.first[kPow2Entries] == kPow2Words, "the table is full");
 
-// 5^(27 j) for 0 <= j <= 11 in binary (least significant word first): a value below 1 is
-// scaled by 10^k, k <= 323, and its numerator takes a factor 5^k = 5^(k mod 27) 5^(27 j).
-// 5^27 < 2^63, so entry j has at most j words (one for j = 0).
+// 5^(27 j) for 0 <= j <= 11 in binary (least significant word first), and 5^r for r < 27:
+// a value below 1 is scaled by 10^k, k <= 323, and its numerator takes a factor
+// 5^k = 5^(k mod 27) 5^(27 j). 5^27 < 2^63, so entry j has at most j words (one for j = 0).
 constexpr int kPow5Step = 27;
 constexpr int kPow5Entries = 12;
 constexpr int kPow5Words = 67;
@@ -61,6 +61,7 @@ constexpr int kPow5Words = 67;
 struct Pow5Table {
   std::uint64_t words[kPow5Words];
   int first[kPow5Entries + 1];
+  std::uint64_t small[kPow5Step];
 };
 
 constexpr std::uint64_t pow5(int r) {
@@ -77,15 +78,11 @@ constexpr Pow5Table make_pow5_table() {
   for (int j = 0; j < kPow5Entries; ++j) {
     table.first[j] = at;
     for (int i = 0; i < size; ++i) table.words[at++] = value[i];
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size; ++i) {
-      const Uint128 p = add(multiply(value[i], pow5(kPow5Step)), carry);
-      value[i] = p.lo;
-      carry = p.hi;
-    }
+    const std::uint64_t carry = multiply_words(value, size, pow5(kPow5Step));
     if (carry != 0) value[size++] = carry;
   }
   table.first[kPow5Entries] = at;
+  for (int r = 0; r < kPow5Step; ++r) table.small[r] = pow5(r);
   return table;
 }
 
@@ -127,7 +124,7 @@ class Expansion {
         const std::uint64_t kept = word / unit;
         write_digits(kept, count - drop, out);
         std::uint64_t rest = word - kept * unit;
-        std::uint64_t half = 5 * (kPow10u64[drop] / 10);
+        std::uint64_t half = unit / 2;
         if (drop == 0) {
           if (exhausted()) return false;
           rest = next_word();
@@ -188,7 +185,7 @@ class Expansion {
     int k = 0;
     if (b.q < -52) k = -(floor_log10_pow2(b.q + 52) + 1);  // floor(log10(v)) or one less, plus one
     // A = (m * 5^(k mod 27)) * 5^(27 j): two words times one entry.
-    const Uint128 small = multiply(b.m, pow5(k % kPow5Step));
+    const Uint128 small = multiply(b.m, kPow5.small[k % kPow5Step]);
     const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];
     const int entry_size = kPow5.first[k / kPow5Step + 1] - kPow5.first[k / kPow5Step];
     std::uint64_t a[kMaxWords] = {};
@@ -233,12 +230,7 @@ class Expansion {
 
   std::uint64_t next_word() {
     if (!fraction_) return next_ >= low_ ? words_[next_--] : 0;
-    std::uint64_t carry = 0;
-    for (int i = low_; i < size_; ++i) {
-      const Uint128 p = add(multiply(words_[i], kBlock), carry);
-      words_[i] = p.lo;
-      carry = p.hi;
-    }
+    const std::uint64_t carry = multiply_words(words_ + low_, size_ - low_, kBlock);
     // Times 10^19 = 2^19 * 5^19 clears 19 more low bits: the fraction's lowest word moves up.
     while (low_ < size_ && words_[low_] == 0) ++low_;
     return carry;
@@ -290,35 +282,30 @@ int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_
     // The rounding unit 10^-places lies above the first digit: the value rounds up to it
     // only when kept is 0 and the value is above half of it. It is then "1" and zeros
     // down to the radix character.
-    if (kept == 0 && expansion.take(buf, 0)) {
-      if (1 + zeros_after <= room) {
-        buf[0] = '1';
-        std::memset(buf + 1, '0', zeros_after);
-        buf[1 + zeros_after] = '\0';
-        *decpt = point + 1;
-        return 0;
+    if (kept < 0 || !expansion.take(buf, 0)) {
+      // Zero: "0" and a zero for each place; where that does not fit, as many zeros as do,
+      // which is zero rounded at the finest place that fits.
+      const std::size_t size = places > 0 ? 1 + static_cast<std::size_t>(places) : 1;
+      if (room == 0) {
+        buf[0] = '\0';
+        *decpt = point;
+        return -1;
       }
-      Expansion again(bits);  // too long: as below
-      significant(again, room, decpt, buf);
-      return -1;
+      const std::size_t count = size < room ? size : room;
+      std::memset(buf, '0', count);
+      buf[count] = '\0';
+      *decpt = 1;
+      return size > room ? -1 : 0;
     }
-    // Zero: "0" and a zero for each place; where that does not fit, as many zeros as do,
-    // which is zero rounded at the finest place that fits.
-    const std::size_t size = places > 0 ? 1 + static_cast<std::size_t>(places) : 1;
-    if (room == 0) {
-      buf[0] = '\0';
-      *decpt = point;
-      return -1;
+    if (1 + zeros_after <= room) {
+      buf[0] = '1';
+      std::memset(buf + 1, '0', zeros_after);
+      buf[1 + zeros_after] = '\0';
+      *decpt = point + 1;
+      return 0;
     }
-    const std::size_t count = size < room ? size : room;
-    std::memset(buf, '0', count);
-    buf[count] = '\0';
-    *decpt = 1;
-    return size > room ? -1 : 0;
-  }
-  // The digits through that place, then zeros down to the radix character.
-  const auto count = static_cast<std::size_t>(kept);
-  if (count + zeros_after <= room) {
+  } else if (const auto count = static_cast<std::size_t>(kept); count + zeros_after <= room) {
+    // The digits through that place, then zeros down to the radix character.
     if (!expansion.take(buf, count) || !increment(buf, count)) {
       std::memset(buf + count, '0', zeros_after);
       buf[count + zeros_after] = '\0';

@@ -26,24 +26,23 @@ class ExactDigits {
     mask_ = (std::uint64_t{1} << shift_) - 1;
     fraction_ = m & mask_;
     if (integer != 0) {
-      // Integer parts here are mostly short: their length by comparisons, then pairs
-      // from the last digit.
-      int count = 1;
-      for (std::uint64_t rest = integer; rest >= 100; rest /= 100) count += 2;
-      if (integer >= kPow10u64[count]) ++count;
-      char *end = integer_ + count;
+      // Integer parts here are mostly short: their digits in pairs, from the last one back
+      // from the end of integer_, in one pass.
+      char *first = integer_ + sizeof integer_;
       std::uint64_t rest = integer;
       for (; rest >= 100; rest /= 100) {
-        end -= 2;
-        write_pair(static_cast<std::uint32_t>(rest % 100), end);
+        first -= 2;
+        write_pair(static_cast<std::uint32_t>(rest % 100), first);
       }
       if (rest >= 10) {
-        write_pair(static_cast<std::uint32_t>(rest), end - 2);
+        first -= 2;
+        write_pair(static_cast<std::uint32_t>(rest), first);
       } else {
-        *--end = static_cast<char>('0' + rest);
+        *--first = static_cast<char>('0' + rest);
       }
-      decpt_ = count;
-      integer_end_ = integer_ + count;
+      next_ = first;
+      integer_end_ = integer_ + sizeof integer_;
+      decpt_ = static_cast<int>(integer_end_ - first);
       return true;
     }
     for (;;) {  // skip the zeros after the radix character; the fraction is nonzero

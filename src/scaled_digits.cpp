@@ -199,14 +199,8 @@ Scaled wide_ecvt(std::uint64_t bits, int n, int *decpt, char *buf) {
   // That fraction is kept whole, so Y times 10^j is exact too, and bounded as Y is (see
   // WidePower): it is X * 10^j < 10^41.
   const WidePower c = wide_power(17 - d);
-  std::uint64_t y[5] = {};  // a zero word, then m * c
-  std::uint64_t carry = 0;
-  for (int i = 0; i < 3; ++i) {
-    const Uint128 p = add(multiply(b.m, c.words[i]), carry);
-    y[i + 1] = p.lo;
-    carry = p.hi;
-  }
-  y[4] = carry;
+  std::uint64_t y[5] = {0, c.words[0], c.words[1], c.words[2]};  // a zero word, then m * c
+  y[4] = multiply_words(y + 1, 3, b.m);
   // Y = m * c * 2^(q + exponent): with 2^243 <= m * c < 2^245 and 2^56 < Y < 2^64, the
   // point lies at 179 <= t <= 188 bits, t + 64 in y; the fraction is the 192 bits below it.
   const int t = -(b.q + c.exponent) + 64;
@@ -216,12 +210,7 @@ Scaled wide_ecvt(std::uint64_t bits, int n, int *decpt, char *buf) {
   write_digits(integer, head, buf);
   for (int at = head; at < n;) {
     const int step = n - at < kBlockDigits ? n - at : kBlockDigits;
-    std::uint64_t out = 0;  // fraction * 10^step: the digits carry out
-    for (std::uint64_t &word : fraction) {
-      const Uint128 p = add(multiply(word, kPow10u64[step]), out);
-      word = p.lo;
-      out = p.hi;
-    }
+    const std::uint64_t out = multiply_words(fraction, 3, kPow10u64[step]);  // the digits carry out
     write_digits(out, step, buf + at);
     at += step;
   }

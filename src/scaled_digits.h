@@ -18,7 +18,8 @@ enum class Scaled {
 constexpr int kScaledMaxDigits = 18;
 constexpr int kWideMaxDigits = 40;
 
-// For the bits of a positive finite nonzero double. Each writes into buf only when done.
+// For the bits of a positive finite nonzero double. Each writes into buf only when done,
+// but for wide_ecvt, which may leave digits there when it hands on.
 
 // n significant digits, 1 <= n <= kScaledMaxDigits, rounded half to even; buf holds n + 1.
 Scaled scaled_ecvt(std::uint64_t bits, int n, int *decpt, char *buf);

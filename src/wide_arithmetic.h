@@ -99,6 +99,18 @@ constexpr Uint128 add(Uint128 a, Uint128 b) {
   return {a.hi + b.hi + (lo < b.lo ? 1 : 0), lo};
 }
 
+// The count words at words (least significant first) times factor, in place; returns the
+// word that carries out of the top.
+constexpr std::uint64_t multiply_words(std::uint64_t *words, int count, std::uint64_t factor) {
+  std::uint64_t carry = 0;
+  for (int i = 0; i < count; ++i) {
+    const Uint128 p = add(multiply(words[i], factor), carry);
+    words[i] = p.lo;
+    carry = p.hi;
+  }
+  return carry;
+}
+
 }  // namespace efgcvt
 
 #endif  // EFGCVT_WIDE_ARITHMETIC_H
