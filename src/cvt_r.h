@@ -5,17 +5,26 @@
 
 #include <cstddef>
 
+#include "path_counts.h"
+#include "rounding.h"
+
 namespace efgcvt {
 
-// Both write at most len bytes into buf, always NUL-terminated when len > 0, store *decpt
-// and *sign, and return 0, or -1 when the full result did not fit (the string is then the
-// value rounded to len - 1 significant digits) or buf is null or len is 0.
+// Both write at most len bytes into buf, NUL-terminated, and store *sign and *decpt. They
+// return 0, or -1 when buf is null or len is 0 (nothing written, decpt 0) or the whole
+// result needs more than len - 1 characters. Then ecvt gives len - 1 significant digits;
+// fcvt gives what ecvt gives for len - 1 digits, or len - 1 zeros with decpt 1 when its
+// result is zero; "inf" and "nan" are cut to len - 1 characters.
 
 // ndigit significant digits of value, rounded half to even.
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept;
 
 // value rounded half to even to a multiple of 10^-ndigit, from its first significant digit.
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept;
+
+// One digit path alone, for the tests: what it makes of a finite nonzero value and a call
+// of ecvt_r or fcvt_r with buf and len (at least 2), as the dispatch would ask it.
+Outcome convert_with(Path path, Function function, double value, int ndigit, char *buf, std::size_t len, int *decpt);
 
 }  // namespace efgcvt
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Exact digits at any length: the value's decimal expansion in multi-word integers, 19 digits a word.
-#include "exact_digits.h"
-
+#include <cstdint>
 #include <cstring>
 
-#include "digits.h"
-#include "scaled_digits.h"
+#include "digit_writer.h"
+#include "logarithms.h"
+#include "paths.h"
+#include "range_check.h"
 #include "wide_arithmetic.h"
 
 namespace efgcvt {
@@ -89,20 +90,23 @@ constexpr Pow5Table make_pow5_table() {
 constexpr Pow5Table kPow5 = make_pow5_table();
 static_assert(kPow5.first[kPow5Entries] == kPow5Words, "the table is full");
 
-// Room for the largest multi-word number below: 2^1024 in base 10^19 is 17 words, and
-// 2^52 * 5^323 (the smallest subnormal's numerator) shifted into place is 14.
+// Room for the largest multi-word number below. A whole value's product with entry j
+// (j + 1 words, j <= 15 since q <= 971) takes j + 3 words before its top zero words are
+// dropped: 18. A fraction's A * 2^shift takes ceil(s / 64) + 1 words, s = -(q + k), which
+// is largest for the smallest subnormal, q = -1126 and k = 323: 14.
 constexpr int kMaxWords = 18;
+static_assert(kMaxWords == 971 / 64 + 3, "the largest whole value");
+static_assert((1126 - 323 + 63) / 64 + 1 <= kMaxWords, "the smallest subnormal");
 
 // The exact decimal expansion of a positive finite double, read once from the first
 // significant digit: a head of 1 to 19 digits, then words of 19 digits each.
 class Expansion {
  public:
-  explicit Expansion(std::uint64_t bits) {
-    const Binary b = normalized(bits);
-    if (b.q >= 0) {
-      start_whole(b);
+  explicit Expansion(const Value &v) {
+    if (v.q >= 0) {
+      start_whole(v);
     } else {
-      start_fraction(b);
+      start_fraction(v);
     }
   }
 
@@ -112,9 +116,9 @@ class Expansion {
   }
 
   // Writes the first n >= 0 digits at out, with zeros past the end of the expansion, and
-  // tells whether the digits after them round those n up, half to even (a tie after no
-  // digits rounds down, to zero).
-  bool take(char *out, std::size_t n) {
+  // tells what follows them. The last group written may end the buffer, so it is written
+  // tight; whole words of 19 digits spill nothing.
+  Tail take(char *out, std::size_t n) {
     std::uint64_t word = head_;
     int count = head_digits_;
     for (;;) {
@@ -122,22 +126,23 @@ class Expansion {
         const int drop = count - static_cast<int>(n);
         const std::uint64_t unit = kPow10u64[drop];
         const std::uint64_t kept = word / unit;
-        write_digits(kept, count - drop, out);
+        if (count > drop) write_digits_tight(kept, count - drop, out);
         std::uint64_t rest = word - kept * unit;
         std::uint64_t half = unit / 2;
         if (drop == 0) {
-          if (exhausted()) return false;
+          if (exhausted()) return Tail::below_half;
           rest = next_word();
           half = kBlock / 2;
         }
-        return rest > half || (rest == half && (!exhausted() || (kept & 1) != 0));
+        if (rest != half) return rest < half ? Tail::below_half : Tail::above_half;
+        return exhausted() ? Tail::half : Tail::above_half;
       }
       write_digits(word, count, out);
       out += count;
       n -= static_cast<std::size_t>(count);
       if (exhausted()) {
         std::memset(out, '0', n);
-        return false;
+        return Tail::below_half;
       }
       word = next_word();
       count = kBlockDigits;
@@ -148,7 +153,7 @@ class Expansion {
   // Whole: m * 2^q, q >= 0, is (m * 2^r) * 2^(64 j); m * 2^r < 2^117 is two words of
   // 10^19, each column of the product below 10^38 + 10^19 * 2^54 + 2^64 < 10^19 * 2^64,
   // as divide_by_block needs.
-  void start_whole(Binary b) {
+  void start_whole(const Value &b) {
     fraction_ = false;
     const int j = b.q / 64;
     const int r = b.q % 64;
@@ -176,11 +181,12 @@ class Expansion {
     decpt_ = head_digits_ + kBlockDigits * (size - 1);
   }
 
-  // Below 2^53 with a fraction: v * 10^k = A / 2^s exactly, where k >= 0 is chosen to
-  // bring the value to [0.1, 10) when it is below 1 (k = 0 otherwise), A = m * 5^k and
-  // s = -(q + k) > 0. The fraction A mod 2^s is shifted up to fill whole words; each
+  // Below 2^53 with a fraction: v * 10^k = A / 2^s exactly, with A = m * 5^k and
+  // s = -(q + k) > 0. A value below 1 (q < -52) takes k = -(d + 1) >= 0, d the estimate
+  // of floor(log10(v)), which brings it to [0.1, 2), since 10^d <= v < 2 * 10^(d+1);
+  // others take k = 0. The fraction A mod 2^s is shifted up to fill whole words; each
   // further word of digits is what carries out of it times 10^19.
-  void start_fraction(Binary b) {
+  void start_fraction(const Value &b) {
     fraction_ = true;
     int k = 0;
     if (b.q < -52) k = -(floor_log10_pow2(b.q + 52) + 1);  // floor(log10(v)) or one less, plus one
@@ -201,22 +207,24 @@ class Expansion {
     const int a_size = entry_size + 2;
     const int s = -(b.q + k);
     size_ = (s + 63) / 64;
+    EFGCVT_HOLDS(size_ + 1 <= kMaxWords);
     const int shift = 64 * size_ - s;
     // words_ = A << shift: the fraction in words_[0 .. size_), the integer part above.
     std::uint64_t below = 0;
+    std::uint64_t integer = 0;
     for (int i = 0; i <= size_; ++i) {
       const std::uint64_t word = i < a_size ? a[i] : 0;
-      words_[i] = shift == 0 ? word : (word << shift) | below;
+      integer = shift == 0 ? word : (word << shift) | below;
+      words_[i] = integer;
       below = shift == 0 ? 0 : word >> (64 - shift);
     }
-    const std::uint64_t integer = words_[size_];
     low_ = 0;
     while (low_ < size_ && words_[low_] == 0) ++low_;
     if (integer != 0) {
       head_ = integer;
       head_digits_ = digit_count(integer);
       decpt_ = head_digits_ - k;
-    } else {  // v * 10^k >= 0.1: the first word has at most one leading zero
+    } else {  // 0.1 <= v * 10^k < 1: the first word has 19 digits, no leading zero
       head_ = next_word();
       head_digits_ = digit_count(head_);
       decpt_ = head_digits_ - kBlockDigits - k;
@@ -249,82 +257,11 @@ class Expansion {
   int decpt_ = 0;
 };
 
-// n significant digits, rounded; buf holds n + 1 bytes. No digits is "", with the radix
-// position of the value itself.
-void significant(Expansion &expansion, std::size_t n, int *decpt, char *buf) {
-  int point = expansion.decpt();
-  if (n > 0 && expansion.take(buf, n) && increment(buf, n)) {
-    buf[0] = '1';
-    ++point;
-  }
-  buf[n] = '\0';
-  *decpt = point;
-}
-
 }  // namespace
 
-void exact_ecvt(std::uint64_t bits, std::size_t n, int *decpt, char *buf) {
-  Expansion expansion(bits);
-  significant(expansion, n, decpt, buf);
-}
-
-int exact_decpt(std::uint64_t bits) {
-  return Expansion(bits).decpt();
-}
-
-int exact_fcvt(std::uint64_t bits, int places, int *decpt, char *buf, std::size_t len) {
-  Expansion expansion(bits);
-  const int point = expansion.decpt();
-  const long long kept = static_cast<long long>(point) + places;
-  const std::size_t room = len - 1;
-  const std::size_t zeros_after = places < 0 ? static_cast<std::size_t>(-static_cast<long long>(places)) : 0;
-  if (kept <= 0) {
-    // The rounding unit 10^-places lies above the first digit: the value rounds up to it
-    // only when kept is 0 and the value is above half of it. It is then "1" and zeros
-    // down to the radix character.
-    if (kept < 0 || !expansion.take(buf, 0)) {
-      // Zero: "0" and a zero for each place; where that does not fit, as many zeros as do,
-      // which is zero rounded at the finest place that fits.
-      const std::size_t size = places > 0 ? 1 + static_cast<std::size_t>(places) : 1;
-      if (room == 0) {
-        buf[0] = '\0';
-        *decpt = point;
-        return -1;
-      }
-      const std::size_t count = size < room ? size : room;
-      std::memset(buf, '0', count);
-      buf[count] = '\0';
-      *decpt = 1;
-      return size > room ? -1 : 0;
-    }
-    if (1 + zeros_after <= room) {
-      buf[0] = '1';
-      std::memset(buf + 1, '0', zeros_after);
-      buf[1 + zeros_after] = '\0';
-      *decpt = point + 1;
-      return 0;
-    }
-  } else if (const auto count = static_cast<std::size_t>(kept); count + zeros_after <= room) {
-    // The digits through that place, then zeros down to the radix character.
-    if (!expansion.take(buf, count) || !increment(buf, count)) {
-      std::memset(buf + count, '0', zeros_after);
-      buf[count + zeros_after] = '\0';
-      *decpt = point;
-      return 0;
-    }
-    if (count + zeros_after < room) {  // a new leading digit, so one more down to the same place
-      buf[0] = '1';
-      std::memset(buf + count, '0', zeros_after + 1);
-      buf[count + zeros_after + 1] = '\0';
-      *decpt = point + 1;
-      return 0;
-    }
-  }
-  // Too long: round at the finest place whose result fits, that is to room significant
-  // digits (a fresh expansion, since the first one has been read).
-  Expansion again(bits);
-  significant(again, room, decpt, buf);
-  return -1;
+Outcome exact_digits(const Value &value, const Request &request, char *buf, int *decpt) {
+  Expansion expansion(value);
+  return take_and_finish(expansion, request, buf, decpt);
 }
 
 }  // namespace efgcvt

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Which path answered each call: counted only in the tests' builds of the engine.
+// The digit paths by name, and which one answered each call: counted only in the tests' builds.
 #ifndef EFGCVT_PATH_COUNTS_H
 #define EFGCVT_PATH_COUNTS_H
 
 namespace efgcvt {
 
 enum class Path {
-  special,    // zero, infinity, NaN, no digits asked for, or no buffer
-  scaled,     // scaled_digits, up to 18 digits
-  wide,       // scaled_digits, 19 to 40 digits
+  special,    // zero, infinity, NaN, or no buffer
+  whole,      // a whole number below 10^n: its own digits
+  scaled,     // up to 18 digits from a 128-bit power of ten
+  wide,       // 19 to 40 digits from a 192-bit power of ten
   undecided,  // a scaled path met a near-tie and handed on (counted besides the path that answered)
-  integer,    // integer_digits
-  exact,      // exact_digits
+  integer,    // exact digits of m * 2^q, -60 <= q <= 11
+  exact,      // exact digits of anything, from the whole expansion
   count
 };
 

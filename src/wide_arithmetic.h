@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "digits.h"
+#include "logarithms.h"
 
 // EFGCVT_PORTABLE_UINT128 forces the form in 32-bit halves, so that tests can run it on
 // compilers that have the native one.

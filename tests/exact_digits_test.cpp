@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "digits.h"
-#include "exact_digits.h"
+#include "cvt_r.h"
 #include "exact_reference.h"
 
 namespace {
+
+using efgcvt::Function;
+using efgcvt::Outcome;
+using efgcvt::Path;
 
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 
@@ -37,7 +40,9 @@ const std::vector<double> &hard_values() {
 
 std::string exact_ecvt(double value, std::size_t n, int *decpt) {
   std::vector<char> buf(n + 1, '#');
-  efgcvt::exact_ecvt(efgcvt::bits_of(value), n, decpt, buf.data());
+  const Outcome outcome =
+      efgcvt::convert_with(Path::exact, Function::ecvt, value, static_cast<int>(n), buf.data(), buf.size(), decpt);
+  EXPECT_EQ(outcome, Outcome::done);
   return buf.data();
 }
 
@@ -50,7 +55,9 @@ TEST(ExactDigits, EveryLengthUpTo800OfTheHardestValues) {
       ASSERT_EQ(got, want.digits) << value << " to " << n << " digits";
       ASSERT_EQ(decpt, want.decpt) << value << " to " << n << " digits";
     }
-    EXPECT_EQ(efgcvt::exact_decpt(efgcvt::bits_of(value)), reference::expand(value).decpt) << value;
+    int decpt = 0;
+    EXPECT_EQ(exact_ecvt(value, 0, &decpt), "");
+    EXPECT_EQ(decpt, reference::expand(value).decpt) << value;
   }
 }
 
@@ -59,7 +66,10 @@ TEST(ExactDigits, EveryPlaceOfTheHardestValues) {
     for (int places = -330; places <= 1100; ++places) {
       std::vector<char> buf(1500, '#');
       int decpt = 0;
-      const int status = efgcvt::exact_fcvt(efgcvt::bits_of(value), places, &decpt, buf.data(), buf.size());
+      const Outcome outcome =
+          efgcvt::convert_with(Path::exact, Function::fcvt, value, places, buf.data(), buf.size(), &decpt);
+      ASSERT_TRUE(outcome == Outcome::done || outcome == Outcome::cut) << value << " at " << places << " places";
+      const int status = outcome == Outcome::done ? 0 : -1;
       const reference::Result want = reference::fcvt_r(value, places, buf.size());
       ASSERT_EQ(buf.data(), want.digits) << value << " at " << places << " places";
       ASSERT_EQ(decpt, want.decpt) << value << " at " << places << " places";
@@ -112,7 +122,8 @@ TEST(ExactDigits, CarryThroughEveryDigit) {
 }
 
 // fcvt at a negative place: a value that rounds up to the next power of ten keeps its
-// zeros down to the radix character, and where those do not fit, the finest place that does.
+// zeros down to the radix character. Where those do not fit the exact path says so, and
+// fcvt_r gives instead as many significant digits as fit, rounded afresh from the value.
 TEST(ExactDigits, FcvtRoundsUpToAPowerOfTenLeftOfThePoint) {
   struct Case {
     double value;
@@ -133,7 +144,13 @@ TEST(ExactDigits, FcvtRoundsUpToAPowerOfTenLeftOfThePoint) {
   for (const Case &c : cases) {
     std::vector<char> buf(c.len, '#');
     int decpt = 0;
-    const int status = efgcvt::exact_fcvt(efgcvt::bits_of(c.value), c.places, &decpt, buf.data(), c.len);
+    if (c.len > 1) {
+      const Outcome outcome =
+          efgcvt::convert_with(Path::exact, Function::fcvt, c.value, c.places, buf.data(), c.len, &decpt);
+      EXPECT_EQ(outcome, c.status == 0 ? Outcome::done : Outcome::too_long) << c.value << " at " << c.places;
+    }
+    int sign = 0;
+    const int status = efgcvt::fcvt_r(c.value, c.places, &decpt, &sign, buf.data(), c.len);
     EXPECT_STREQ(buf.data(), c.digits) << c.value << " at " << c.places << ", len " << c.len;
     EXPECT_EQ(decpt, c.decpt) << c.value << " at " << c.places << ", len " << c.len;
     EXPECT_EQ(status, c.status) << c.value << " at " << c.places << ", len " << c.len;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The scaled path on its own: ties and near-ties at its rounding bound, its table's ends, its estimates.
+// The scaled paths on their own: ties and their neighbours at each bound, the tables' ends, the estimates, the digit writer.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "cvt_r.h"
-#include "digits.h"
+#include "digit_writer.h"
 #include "exact_reference.h"
-#include "scaled_digits.h"
+#include "logarithms.h"
+#include "paths.h"
 
 namespace {
 
-using efgcvt::Scaled;
+using efgcvt::Function;
+using efgcvt::Outcome;
+using efgcvt::Path;
 
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 
@@ -34,13 +37,12 @@ std::string describe(const Call &c) {
 }
 
 // What the scaled path makes of a call, and, when it answers, that its answer is exact.
-Scaled scaled_matches_reference(const Call &c) {
+Outcome scaled_matches_reference(const Call &c) {
   char buf[323] = {};
   int decpt = 0;
-  const std::uint64_t bits = efgcvt::bits_of(c.value);
-  const Scaled outcome = c.routine == Routine::ecvt ? efgcvt::scaled_ecvt(bits, c.ndigit, &decpt, buf)
-                                                    : efgcvt::scaled_fcvt(bits, c.ndigit, &decpt, buf, 322);
-  if (outcome == Scaled::done) {
+  const Outcome outcome = efgcvt::convert_with(
+      Path::scaled, c.routine == Routine::ecvt ? Function::ecvt : Function::fcvt, c.value, c.ndigit, buf, 323, &decpt);
+  if (outcome == Outcome::done || outcome == Outcome::cut) {
     const reference::Result want = c.routine == Routine::ecvt ? reference::ecvt_r(c.value, c.ndigit, 323)
                                                               : reference::fcvt_r(c.value, c.ndigit, 323);
     EXPECT_EQ(buf, want.digits) << describe(c);
@@ -120,35 +122,35 @@ TEST(ScaledDigits, ExactTiesAreHandedToAnExactPath) {
   for (const Tie &t : cases) {
     const Call e{t.value, Routine::ecvt, t.ecvt_ndigit};
     if (t.ecvt_ndigit <= efgcvt::kScaledMaxDigits) {
-      EXPECT_EQ(scaled_matches_reference(e), Scaled::undecided) << describe(e);
+      EXPECT_EQ(scaled_matches_reference(e), Outcome::undecided) << describe(e);
     }
     routine_matches_reference(e);
     const Call f{t.value, Routine::fcvt, t.fcvt_ndigit};
-    EXPECT_NE(scaled_matches_reference(f), Scaled::done) << describe(f);
+    EXPECT_NE(scaled_matches_reference(f), Outcome::done) << describe(f);
     routine_matches_reference(f);
   }
 }
 
 // One ulp either side of a tie, X is off D + 1/2 by about X * 2^-53, far outside the
-// undecided band of 2^-63: the scaled path answers, and rounds each the right way.
+// undecided band of 2^-64: the scaled path answers, and rounds each the right way.
 TEST(ScaledDigits, NeighboursOfTiesAreDecided) {
   for (const Tie &t : ties()) {
     for (const double toward : {0.0, HUGE_VAL}) {
       const double value = std::nextafter(t.value, toward);
       const Call e{value, Routine::ecvt, t.ecvt_ndigit};
       if (t.ecvt_ndigit <= efgcvt::kScaledMaxDigits) {
-        EXPECT_EQ(scaled_matches_reference(e), Scaled::done) << describe(e);
+        EXPECT_EQ(scaled_matches_reference(e), Outcome::done) << describe(e);
       }
       const Call f{value, Routine::fcvt, t.fcvt_ndigit};
-      const Scaled outcome = scaled_matches_reference(f);
-      EXPECT_NE(outcome, Scaled::undecided) << describe(f);
-      if (outcome == Scaled::declined) routine_matches_reference(f);
+      const Outcome outcome = scaled_matches_reference(f);
+      EXPECT_NE(outcome, Outcome::undecided) << describe(f);
+      if (outcome == Outcome::declined) routine_matches_reference(f);
     }
   }
 }
 
-// Every power of ten in the table is reached, and the path answers at both of its ends
-// and at its 18-digit limit.
+// The path answers at both ends of its table, at its 18-digit limit and at fcvt's 19-digit
+// results, and declines past them.
 TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
   const std::vector<Call> answered = {
       {DBL_MAX, Routine::ecvt, 1},         // 10^-307
@@ -156,7 +158,9 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
       {DBL_MAX, Routine::fcvt, -308},      // "2" and 308 zeros
       {kMinSubnormal, Routine::ecvt, 18},  // 10^341, the table's last
       {kMinSubnormal, Routine::fcvt, 341},
-      {kMinSubnormal, Routine::fcvt, 322},  // rounds to zero: 323 characters do not fit
+      {kMinSubnormal, Routine::fcvt, 322},  // rounds to zero: 323 characters do not fit, cut to 322
+      {1.2e17, Routine::fcvt, 1},          // 19 digits: X = 1.2 * 10^18
+      {0x1.fffffffffffffp56, Routine::fcvt, 1},  // the largest with 19: X below 1.5 * 10^18
       {DBL_MIN, Routine::ecvt, 18},
       {DBL_MAX, Routine::ecvt, 18},
       {DBL_TRUE_MIN * 4503599627370495.0, Routine::ecvt, 18},  // the largest subnormal
@@ -170,11 +174,11 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
       {0.5000000000000001, Routine::fcvt, 0},
   };
   for (const Call &c : answered) {
-    const Scaled outcome = scaled_matches_reference(c);
+    const Outcome outcome = scaled_matches_reference(c);
     if (c.ndigit == 322) {
-      EXPECT_EQ(outcome, Scaled::declined) << describe(c);
+      EXPECT_EQ(outcome, Outcome::cut) << describe(c);
     } else {
-      EXPECT_EQ(outcome, Scaled::done) << describe(c);
+      EXPECT_EQ(outcome, Outcome::done) << describe(c);
     }
     routine_matches_reference(c);
   }
@@ -185,21 +189,22 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
       {DBL_MAX, Routine::fcvt, 0},
   };
   for (const Call &c : declined) {
-    EXPECT_EQ(scaled_matches_reference(c), Scaled::declined) << describe(c);
+    EXPECT_EQ(scaled_matches_reference(c), Outcome::declined) << describe(c);
     routine_matches_reference(c);
   }
 }
 
-// The wide form at its bound. Exact ties j / 2^e at 19 to 40 digits land Y within 2^-52
-// above D + 1/2, inside the undecided band: each must be handed on. (Such ties all have
-// the integer path's exponents, so the dispatch never sends them here; they are asked
-// directly.) One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
-std::string wide(double value, int n, Scaled expected) {
-  char buf[48] = {};
+// The wide form at its bound. Exact ties j / 2^e at 19 to 40 digits have exact powers
+// (10^k, k <= 82, is exact in 192 bits), so Y is the tie itself, in the undecided band:
+// each must be handed on. (The dispatch sends the integer path's exponents to the
+// integer path first; the rest of these, 2^-61 and below, reach the wide form there too.)
+// One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
+std::string wide(double value, int n, Outcome expected) {
+  char buf[64] = {};
   int decpt = 0;
-  const Scaled outcome = efgcvt::wide_ecvt(efgcvt::bits_of(value), n, &decpt, buf);
+  const Outcome outcome = efgcvt::convert_with(Path::wide, Function::ecvt, value, n, buf, sizeof buf, &decpt);
   EXPECT_EQ(outcome, expected) << n << " digits of " << testing::PrintToString(value);
-  return outcome == Scaled::done ? std::string(buf) + " " + std::to_string(decpt) : "";
+  return outcome == Outcome::done ? std::string(buf) + " " + std::to_string(decpt) : "";
 }
 
 std::string reference_ecvt(double value, int n) {
@@ -215,10 +220,10 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
       const int n = static_cast<int>(reference::expand(value).digits.size()) - 1;
       if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWideMaxDigits) continue;
       ++ties;
-      wide(value, n, Scaled::undecided);
+      wide(value, n, Outcome::undecided);
       for (const double toward : {0.0, HUGE_VAL}) {
         const double neighbour = std::nextafter(value, toward);
-        EXPECT_EQ(wide(neighbour, n, Scaled::done), reference_ecvt(neighbour, n));
+        EXPECT_EQ(wide(neighbour, n, Outcome::done), reference_ecvt(neighbour, n));
       }
     }
   }
@@ -230,7 +235,7 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
     for (const int n : {19, 20, 25, 38, 39, 40}) {
-      EXPECT_EQ(wide(value, n, Scaled::done), reference_ecvt(value, n)) << n << " digits of " << value;
+      EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n)) << n << " digits of " << value;
     }
   }
 }
@@ -240,24 +245,39 @@ TEST(ScaledDigits, DecimalExponentEstimateIsExactForEveryBinaryExponent) {
     const double power = std::ldexp(1.0, x);
     EXPECT_EQ(efgcvt::floor_log10_pow2(x) + 1, reference::ecvt_r(power, 0, 2).decpt) << "2^" << x;
     int decpt = 0;
-    if (efgcvt::scaled_decpt(efgcvt::bits_of(power), &decpt) == Scaled::done) {
+    char buf[2];
+    if (efgcvt::convert_with(Path::scaled, Function::ecvt, power, 0, buf, sizeof buf, &decpt) == Outcome::done) {
       EXPECT_EQ(decpt, reference::ecvt_r(power, 0, 2).decpt) << "2^" << x;
+      EXPECT_STREQ(buf, "");
     }
   }
 }
 
-TEST(Digits, CountsAndWritesEveryLength) {
+// Every length at both ends of its range, with what each writer may and may not spill.
+TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
     const std::uint64_t highest = length == 20 ? UINT64_MAX : efgcvt::kPow10u64[length] - 1;
     for (const std::uint64_t r : {lowest, lowest + 1, lowest + (highest - lowest) / 2, highest}) {
       EXPECT_EQ(efgcvt::digit_count(r), length) << r;
-      char text[21] = {};
-      efgcvt::write_digits(r, length, text);
-      EXPECT_EQ(text, std::to_string(r));
+      const std::string want = std::to_string(r);
+      std::string text(32, '#');
+      efgcvt::write_digits(r, length, &text[0]);
+      EXPECT_EQ(text.substr(0, static_cast<std::size_t>(length)), want);
+      // Below eight digits the rest of a word is zero bytes; from eight on nothing spills.
+      const std::size_t spill = length < 8 ? 8 : static_cast<std::size_t>(length);
+      EXPECT_EQ(text.find_first_not_of('\0', static_cast<std::size_t>(length)), spill) << r;
+      std::string tight(32, '#');
+      efgcvt::write_digits_tight(r, length, &tight[0]);
+      EXPECT_EQ(tight, want + std::string(32 - want.size(), '#'));
+      if (length <= 16) {
+        std::string significant(32, '#');
+        EXPECT_EQ(efgcvt::write_significant(r, &significant[0]), length);
+        EXPECT_EQ(significant, want + std::string(16 - want.size(), '\0') + std::string(16, '#'));
+      }
     }
   }
-  char padded[6] = {};
+  char padded[8] = {};
   efgcvt::write_digits(42, 5, padded);
   EXPECT_STREQ(padded, "00042");
 }

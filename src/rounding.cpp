@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// The rare ends of the rounding step: a carry through nines, and results with no digits.
+#include "rounding.h"
+
+namespace efgcvt {
+
+Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
+                              int *decpt_out) {
+  const bool fixed_place = request.function == Function::fcvt;
+  if (count == 0) {
+    if (!fixed_place) {  // ecvt of no digits: "", with the radix position of the value itself
+      buf[0] = '\0';
+      *decpt_out = decpt;
+      return Outcome::done;
+    }
+    if (!rounds_up(tail, '0')) {
+      // fcvt's zero form: "0" and a zero for each place; where that does not fit, as many
+      // zeros as do, which is zero rounded at the finest place that fits.
+      const std::size_t size = request.ndigit > 0 ? 1 + static_cast<std::size_t>(request.ndigit) : 1;
+      if (request.room == 0) return Outcome::too_long;
+      const std::size_t written = size < request.room ? size : request.room;
+      std::memset(buf, '0', written);
+      buf[written] = '\0';
+      *decpt_out = 1;
+      return size > request.room ? Outcome::cut : Outcome::done;
+    }
+    // The value rounds up to the place above its first digit: "1" there.
+  } else {  // rounding up through a last digit 9
+    std::size_t i = count;
+    while (i > 0 && buf[i - 1] == '9') buf[--i] = '0';
+    if (i > 0) {
+      ++buf[i - 1];
+      return finish(request, buf, count, Tail::below_half, decpt, decpt_out);
+    }
+    if (!fixed_place) {  // 9.995 to 3 digits: "100", one place further right
+      buf[0] = '1';
+      buf[count] = '\0';
+      *decpt_out = decpt + 1;
+      return Outcome::done;
+    }
+  }
+  // fcvt's carry: a new first digit "1", then zeros down to the same last place.
+  const std::size_t zeros = zeros_after(request);
+  if (count + 1 + zeros > request.room) return Outcome::too_long;
+  buf[count] = '0';
+  buf[0] = '1';
+  std::memset(buf + count + 1, '0', zeros);
+  buf[count + 1 + zeros] = '\0';
+  *decpt_out = decpt + 1;
+  return Outcome::done;
+}
+
+}  // namespace efgcvt

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// A double read once, by its bits: its sign, its class and, when finite and nonzero, m * 2^q.
+#ifndef EFGCVT_VALUE_H
+#define EFGCVT_VALUE_H
+
+#include <cstdint>
+#include <cstring>
+
+namespace efgcvt {
+
+// Values are told apart by their bits, never by floating-point comparisons: those raise
+// the invalid flag on a NaN (and trap, where that trap is on), and see subnormals as zero
+// where the caller runs with denormals-are-zero.
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7ff} << 52;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+
+inline std::uint64_t bits_of(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+enum class Class { zero, finite, infinite, nan };
+
+// A positive finite nonzero value is m * 2^q with 2^52 <= m < 2^53: subnormals are
+// shifted up to that form too, so q runs from -1126 to 971. `magnitude` keeps the bits
+// with the sign cleared, which some paths test directly.
+struct Value {
+  std::uint64_t magnitude;
+  std::uint64_t m;
+  int q;
+  int sign;
+  Class kind;
+};
+
+inline Value decompose(double v) {
+  const std::uint64_t bits = bits_of(v);
+  Value value{bits & ~kSignBit, 0, 0, static_cast<int>(bits >> 63), Class::finite};
+  const auto biased = static_cast<int>(value.magnitude >> 52);
+  const std::uint64_t fraction = value.magnitude & kFractionMask;
+  if (value.magnitude - 1 >= kInfinityBits - 1) {  // zero wraps around to the top
+    value.kind = value.magnitude == 0 ? Class::zero : fraction == 0 ? Class::infinite : Class::nan;
+  } else if (biased != 0) {
+    value.m = fraction | (std::uint64_t{1} << 52);
+    value.q = biased - 1075;
+  } else {
+    const int shift = __builtin_clzll(fraction) - 11;
+    value.m = fraction << shift;
+    value.q = -1074 - shift;
+  }
+  return value;
+}
+
+}  // namespace efgcvt
+
+#endif  // EFGCVT_VALUE_H
