@@ -6,10 +6,13 @@ Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. The wide table holds every 19th
 power the same way to 192 bits; the code multiplies one by an exact 10^b, b < 19, for the
 others. `--check` compares with the committed file instead of writing it."""
+import re
 import sys
 from pathlib import Path
 
-# k = n - 1 - d for ecvt with 1 <= n <= 18 and d >= floor(log10(2^-1074)) = -324, and k = ndigit
+SRC = Path(__file__).resolve().parent.parent / "src"
+
+# k = n - 1 - d for ecvt with 0 <= n <= 18 and -324 <= d <= 307, and k = ndigit
 # for fcvt while -2 <= d + ndigit <= 17 with d <= 307 (d: the estimate of floor(log10 v)).
 K_MIN, K_MAX = -309, 341
 
@@ -18,9 +21,25 @@ K_MIN, K_MAX = -309, 341
 WIDE_STEP = 19
 WIDE_I_MIN, WIDE_I_MAX = -290 // WIDE_STEP, 341 // WIDE_STEP
 
-# Integer forms of floor(x * log10(2)) and floor(k * log2(10)) that the C++ code uses.
-LOG10_2_NUM, LOG10_2_SHIFT = 78913, 18
-LOG2_10_NUM, LOG2_10_SHIFT = 1741647, 19
+
+def header_constants():
+    """The integer logarithms exactly as src/logarithms.h writes them, and the ranges it
+    says they hold over: this script checks what the header states, not a copy of it."""
+    text = (SRC / "logarithms.h").read_text()
+    ranges = {name: int(value) for name, value in re.findall(r"constexpr int (kLog\w+) = (-?\d+);", text)}
+    forms = {}
+    for name in ("floor_log10_pow2", "floor_log2_pow10"):
+        m = re.search(name + r"\(int \w\) \{\s*return \(\(\w \* (\d+) \+ \((\d+) << (\d+)\)\) >> (\d+)\) - (\d+);", text)
+        assert m, f"{name} is not in the form this script reads"
+        num, offset, offset_shift, shift, offset_again = map(int, m.groups())
+        assert offset_shift == shift and offset == offset_again, name
+        forms[name] = (num, shift)
+    return ranges, forms
+
+
+RANGES, FORMS = header_constants()
+LOG10_2_NUM, LOG10_2_SHIFT = FORMS["floor_log10_pow2"]
+LOG2_10_NUM, LOG2_10_SHIFT = FORMS["floor_log2_pow10"]
 
 
 def floor_log10_pow2(x):
@@ -71,10 +90,17 @@ def entry(k, bits=128):
 
 
 def check_estimates():
-    for k in range(K_MIN - 2, WIDE_I_MAX * WIDE_STEP + 3):
+    """Both estimates over the ranges that src/logarithms.h states, which must cover
+    every table entry and every binary exponent of a double (x = q + 52, -1126 <= q <= 971)."""
+    lo, hi = RANGES["kLog2Pow10Min"], RANGES["kLog2Pow10Max"]
+    assert lo <= K_MIN and K_MAX <= hi and lo <= WIDE_I_MIN * WIDE_STEP, "the powers' range"
+    for k in range(lo, hi + 1):
         assert floor_log2_pow10(k) == exact_floor_log2_pow10(k), k
-    for x in range(-1080, 1030):
+    lo, hi = RANGES["kLog10Pow2Min"], RANGES["kLog10Pow2Max"]
+    assert lo <= -1126 + 52 and 971 + 52 <= hi, "the binary exponents' range"
+    for x in range(lo, hi + 1):
         assert floor_log10_pow2(x) == exact_floor_log10_pow2(x), x
+    return RANGES
 
 
 def render():
@@ -129,13 +155,17 @@ def render():
 
 
 def main():
-    check_estimates()
-    target = Path(__file__).resolve().parent.parent / "src" / "pow10_table.h"
+    ranges = check_estimates()
+    target = SRC / "pow10_table.h"
     text = render()
     if sys.argv[1:] == ["--check"]:
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
-        print(f"{target.name} matches: {K_MAX - K_MIN + 1} + {WIDE_I_MAX - WIDE_I_MIN + 1} entries, estimates exact")
+        print(
+            f"{target.name} matches: {K_MAX - K_MIN + 1} + {WIDE_I_MAX - WIDE_I_MIN + 1} entries; "
+            f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
+            f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
+        )
         return
     target.write_text(text)
 
