@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "logarithms.h"
 #include "paths.h"
 #include "value.h"
 
@@ -20,82 +19,89 @@ namespace {
 // the value or length, or is undecided near a rounding boundary, hands the call on, and
 // the exact path answers everything. d is the estimate of floor(log10(v)).
 //
-//   route        the call                 paths, in turn                bound on Y - X
-//   ecvt_short   0 to 18 digits           whole, scaled, integer, exact scaled: 2^-66
-//   ecvt_middle  19 to 40 digits          integer, wide, exact          wide: 2^-56
-//   ecvt_long    41 digits and more       integer, exact
-//   fcvt_short   d + ndigit <= 17         scaled, integer, exact        scaled: 2^-66
-//                (at most 19 digits)
-//   fcvt_long    any other place          integer, exact
+//   route       the call                paths, in turn                  bound on Y - X
+//   EcvtShort   0 to 18 digits          scaled, integer, exact          scaled: 2^-66
+//   EcvtMiddle  19 to 40 digits         integer, wide, exact            wide: 2^-56
+//   EcvtLong    41 digits and more      integer, exact
+//   FcvtShort   d + ndigit <= 17        scaled, integer, exact          scaled: 2^-66
+//               (at most 19 digits)
+//   FcvtLong    any other place         integer, exact
 //
 // The integer path goes first in the middle and long routes because it is exact and as
 // fast there; in the short ones it cannot beat one multiplication.
-enum Route { ecvt_short, ecvt_middle, ecvt_long, fcvt_short, fcvt_long };
+template <Path... paths>
+struct Route;
 
-constexpr int kMaxPaths = 4;
-struct Paths {
-  int count;
-  Path path[kMaxPaths];
-};
+using EcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
+using EcvtMiddle = Route<Path::integer, Path::wide, Path::exact>;
+using EcvtLong = Route<Path::integer, Path::exact>;
+using FcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
+using FcvtLong = Route<Path::integer, Path::exact>;
 
-constexpr Paths kRoutes[] = {
-    {4, {Path::whole, Path::scaled, Path::integer, Path::exact}},
-    {3, {Path::integer, Path::wide, Path::exact}},
-    {2, {Path::integer, Path::exact}},
-    {3, {Path::scaled, Path::integer, Path::exact}},
-    {2, {Path::integer, Path::exact}},
-};
-
-Route route_of(const Value &v, const Request &request) {
-  if (request.function == Function::ecvt) {
-    if (request.ndigit <= kScaledMaxDigits) return ecvt_short;
-    return request.ndigit <= kWideMaxDigits ? ecvt_middle : ecvt_long;
-  }
-  const long long reach = static_cast<long long>(floor_log10_pow2(v.q + 52)) + request.ndigit;
-  return reach <= kScaledMaxReach ? fcvt_short : fcvt_long;
+template <Path path>
+[[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
+  if constexpr (path == Path::scaled) return scaled_digits(v, request, buf, decpt);
+  if constexpr (path == Path::wide) return wide_digits(v, request, buf, decpt);
+  if constexpr (path == Path::integer) return integer_digits(v, request, buf, decpt);
+  if constexpr (path == Path::exact) return exact_digits(v, request, buf, decpt);
 }
 
-DigitPath path_function(Path path) {
-  switch (path) {
-    case Path::whole:
-      return whole_digits;
-    case Path::scaled:
-      return scaled_digits;
-    case Path::wide:
-      return wide_digits;
-    case Path::integer:
-      return integer_digits;
-    default:
-      return exact_digits;
-  }
-}
-
-// Runs the route into a buffer of at least kPathBuffer bytes.
-Outcome follow(const Paths &route, const Value &v, const Request &request, char *buf, int *decpt) {
-  for (int i = 0;; ++i) {
-    const Path path = route.path[i];
-    const Outcome outcome = path_function(path)(v, request, buf, decpt);
-    if (outcome == Outcome::undecided) took(Path::undecided);
-    if (outcome != Outcome::undecided && outcome != Outcome::declined) {
-      took(path);
-      return outcome;
+template <Path first, Path... rest>
+struct Route<first, rest...> {
+  // Into a buffer of at least kPathBuffer bytes. The first path's try is inlined into the
+  // caller, where the short band's calls end.
+  [[gnu::always_inline]] static Outcome follow(const Value &v, const Request &request, char *buf, int *decpt) {
+    const Outcome outcome = run<first>(v, request, buf, decpt);
+    if constexpr (sizeof...(rest) > 0) {
+      if (outcome == Outcome::undecided) took(Path::undecided);
+      if (outcome == Outcome::undecided || outcome == Outcome::declined) {
+        return Route<rest...>::hand_on(v, request, buf, decpt);
+      }
     }
+    // A result too long to fit is asked again, and counted there.
+    if (outcome != Outcome::too_long) took(first);
+    return outcome;
   }
+
+  [[gnu::noinline]] static Outcome hand_on(const Value &v, const Request &request, char *buf, int *decpt) {
+    return follow(v, request, buf, decpt);
+  }
+
+  // A positive finite nonzero value's digits into buf, through a buffer of the
+  // dispatch's own when the caller's is too short for the paths' whole-word writes.
+  static Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+    if (request.room + 1 >= kPathBuffer) return follow(v, request, buf, decpt);
+    return through_scratch(v, request, buf, decpt);
+  }
+
+  [[gnu::noinline]] static Outcome through_scratch(const Value &v, const Request &request, char *buf, int *decpt) {
+    char scratch[kPathBuffer];
+    const Outcome outcome = follow(v, request, scratch, decpt);
+    if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+    return outcome;
+  }
+};
+
+Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+  if (request.function == Function::ecvt) {
+    if (request.ndigit <= kScaledMaxDigits) return EcvtShort::convert(v, request, buf, decpt);
+    if (request.ndigit <= kWideMaxDigits) return EcvtMiddle::convert(v, request, buf, decpt);
+    return EcvtLong::convert(v, request, buf, decpt);
+  }
+  if (static_cast<long long>(estimated_log10(v)) + request.ndigit <= kScaledMaxReach) {
+    return FcvtShort::convert(v, request, buf, decpt);
+  }
+  return FcvtLong::convert(v, request, buf, decpt);
 }
 
-// A positive finite nonzero value's digits into buf, through a buffer of the dispatch's
-// own when the caller's is too short for the paths' whole-word writes.
-Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
-  const Paths &route = kRoutes[route_of(v, request)];
-  if (request.room + 1 >= kPathBuffer) return follow(route, v, request, buf, decpt);
-  char scratch[kPathBuffer];
-  const Outcome outcome = follow(route, v, request, scratch, decpt);
-  if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
-  return outcome;
+[[gnu::noinline]] int no_buffer(int *decpt) {
+  took(Path::special);
+  *decpt = 0;
+  return -1;
 }
 
 // Infinity and NaN: "inf" or "nan", as much of it as fits.
-int non_finite(const Value &v, int *decpt, char *buf, std::size_t room) {
+[[gnu::noinline]] int non_finite(const Value &v, int *decpt, char *buf, std::size_t room) {
   took(Path::special);
   const std::size_t n = room < 3 ? room : 3;
   std::memcpy(buf, v.kind == Class::nan ? "nan" : "inf", n);
@@ -105,7 +111,7 @@ int non_finite(const Value &v, int *decpt, char *buf, std::size_t room) {
 }
 
 // ecvt's digits: ndigit significant ones, or the first room of them when more do not fit.
-int significant(const Value &v, std::size_t wanted, int *decpt, char *buf, std::size_t room) {
+[[gnu::noinline]] int significant(const Value &v, std::size_t wanted, int *decpt, char *buf, std::size_t room) {
   const std::size_t n = wanted < room ? wanted : room;
   const int status = wanted > room ? -1 : 0;
   if (v.kind == Class::zero) {
@@ -124,11 +130,12 @@ int significant(const Value &v, std::size_t wanted, int *decpt, char *buf, std::
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
   const Value v = decompose(value);
   *sign = v.sign;
-  if (buf == nullptr || len == 0) {
-    took(Path::special);
-    *decpt = 0;
-    return -1;
+  // The common case first: digits of a finite nonzero value that fit.
+  if (v.kind == Class::finite && buf != nullptr && ndigit > 0 && static_cast<std::size_t>(ndigit) < len) {
+    convert(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+    return 0;
   }
+  if (buf == nullptr || len == 0) return no_buffer(decpt);
   if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
 }
@@ -136,18 +143,14 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
   const Value v = decompose(value);
   *sign = v.sign;
-  if (buf == nullptr || len == 0) {
-    took(Path::special);
-    *decpt = 0;
-    return -1;
-  }
+  if (buf == nullptr || len == 0) return no_buffer(decpt);
   const Request request{Function::fcvt, ndigit, len - 1};
   Outcome outcome;
   if (v.kind == Class::finite) {
     outcome = convert(v, request, buf, decpt);
   } else if (v.kind == Class::zero) {
     took(Path::special);
-    outcome = finish(request, buf, 0, Tail::below_half, 1, decpt);  // the zero form
+    outcome = zero_form(request, buf, decpt);
   } else {
     return non_finite(v, decpt, buf, len - 1);
   }
@@ -165,13 +168,16 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   int n = ndigit;
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
-  char scratch[kPathBuffer];
-  const bool lend = len < kPathBuffer;
-  const Outcome outcome = path_function(path)(v, request, lend ? scratch : buf, decpt);
-  if (lend && (outcome == Outcome::done || outcome == Outcome::cut)) {
-    std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+  switch (path) {
+    case Path::scaled:
+      return Route<Path::scaled>::convert(v, request, buf, decpt);
+    case Path::wide:
+      return Route<Path::wide>::convert(v, request, buf, decpt);
+    case Path::integer:
+      return Route<Path::integer>::convert(v, request, buf, decpt);
+    default:
+      return Route<Path::exact>::convert(v, request, buf, decpt);
   }
-  return outcome;
 }
 
 }  // namespace efgcvt

@@ -10,19 +10,48 @@
 
 namespace efgcvt {
 
-// The eight digits of r < 10^8 as ASCII in one word, the first digit in the lowest byte.
-// r is split in base 10^4, then every lane at once in base 100 and in base 10, each by
-// a multiply and a shift: floor(x * 10486 / 2^20) = floor(x / 100) for x < 10^4, and
-// floor(x * 103 / 2^10) = floor(x / 10) for x < 100. No lane overflows into the next:
-// x * 10486 < 2^27 in lanes of 32 bits, x * 103 < 2^14 in lanes of 16.
+// The two digits of each pair below 100 as ASCII, the first in the lower byte: a value,
+// so that words built from it hold their digits in order on either byte order.
+struct DigitPairs {
+  std::uint16_t pair[100];
+};
+
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs table{};
+  for (int i = 0; i < 100; ++i) table.pair[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+  return table;
+}
+
+inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+inline std::uint64_t digit_pair(std::uint64_t pair) {
+  return kDigitPairs.pair[pair];
+}
+
+// The 2p digits of r < 10^(2p), 1 <= p <= 4, as ASCII in one word, the first digit in
+// the lowest byte. y = r * c with c = ceil(2^52 / 10^(2p-2)) holds r / 10^(2p-2) in fixed
+// point, 52 bits after the point: its integer part is the first pair, and each further
+// pair is the integer part of the fraction times 100. For p = 4, c overshoots 2^52 / 10^6
+// by less than 0.63, so y overshoots r / 10^6 by less than 10^8 * 0.63 / 2^52 < 1.4e-8,
+// which the three steps of 100 take to below 0.014 of the last pair: every integer part
+// is exact, and so for p < 4, whose overshoot is smaller still (the tests check every
+// r for p <= 3, and both ends of the range for p = 4). y < 2^59 throughout. A short chain
+// of multiplications, where dividing by 100 each time would take twice as long.
+inline constexpr std::uint64_t kPairScale[4] = {std::uint64_t{1} << 52, 45035996273705, 450359962738, 4503599628};
+
+inline std::uint64_t pairs_of(std::uint32_t r, int p) {
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 52) - 1;
+  std::uint64_t y = r * kPairScale[p - 1];
+  std::uint64_t word = digit_pair(y >> 52);
+  for (int i = 1; i < p; ++i) {
+    y = (y & kMask) * 100;
+    word |= digit_pair(y >> 52) << (16 * i);
+  }
+  return word;
+}
+
 inline std::uint64_t eight_digits(std::uint32_t r) {
-  const std::uint32_t high = r / 10000;
-  std::uint64_t x = high | (std::uint64_t{r - high * 10000} << 32);
-  std::uint64_t y = ((x * 10486) >> 20) & 0x0000007f0000007fULL;
-  x = y | ((x - y * 100) << 16);
-  y = ((x * 103) >> 10) & 0x000f000f000f000fULL;
-  x = y | ((x - y * 10) << 8);
-  return x + 0x3030303030303030ULL;
+  return pairs_of(r, 4);
 }
 
 // Stores a word so that its lowest byte comes first in memory, on either byte order.
@@ -44,7 +73,7 @@ inline void write_last_of_eight(std::uint32_t r, int count, char *out) {
 // (zero bytes follow the digits);
 // longer ones write nothing past their last digit (the first, partial group is stored
 // first, and the full groups after it overwrite its spill).
-inline void write_digits(std::uint64_t r, int count, char *out) {
+[[gnu::always_inline]] inline void write_digits(std::uint64_t r, int count, char *out) {
   if (count <= 8) {
     write_last_of_eight(static_cast<std::uint32_t>(r), count, out);
   } else if (count <= 16) {

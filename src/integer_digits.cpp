@@ -103,20 +103,6 @@ class IntegerExpansion {
 
 }  // namespace
 
-Outcome whole_digits(const Value &v, const Request &request, char *buf, int *decpt) {
-  // Only ecvt of values in [1, 2^64), by their bits: one compare turns most others away.
-  if (request.function != Function::ecvt || (v.magnitude >> 52) - 1023 > 63) return Outcome::declined;
-  const int n = request.ndigit;
-  if (n == 0 || n > 19) return Outcome::declined;
-  const std::uint64_t whole = v.q >= 0 ? v.m << v.q : v.m >> -v.q;
-  if (v.q < 0 && (whole << -v.q) != v.m) return Outcome::declined;  // a fraction
-  if (whole >= kPow10u64[n]) return Outcome::declined;
-  const int count = digit_count(whole);
-  write_digits(whole, count, buf);
-  std::memset(buf + count, '0', static_cast<std::size_t>(n - count));
-  return finish(request, buf, static_cast<std::size_t>(n), Tail::below_half, count, decpt);
-}
-
 Outcome integer_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   if (!integer_path_takes(v)) return Outcome::declined;
   IntegerExpansion expansion(v);

@@ -7,7 +7,6 @@ namespace efgcvt {
 
 enum class Path {
   special,    // zero, infinity, NaN, or no buffer
-  whole,      // a whole number below 10^n: its own digits
   scaled,     // up to 18 digits from a 128-bit power of ten
   wide,       // 19 to 40 digits from a 192-bit power of ten
   undecided,  // a scaled path met a near-tie and handed on (counted besides the path that answered)

@@ -4,6 +4,7 @@
 #define EFGCVT_PATHS_H
 
 #include "rounding.h"
+#include "scaled_digits.h"
 #include "value.h"
 
 namespace efgcvt {
@@ -16,18 +17,15 @@ namespace efgcvt {
 constexpr std::size_t kPathBuffer = 64;
 using DigitPath = Outcome (*)(const Value &value, const Request &request, char *buf, int *decpt);
 
-// src/scaled_digits.cpp. scaled: ecvt of up to kScaledMaxDigits digits, fcvt while the
-// result has at most 19 (kScaledMaxReach below). wide: ecvt of kScaledMaxDigits + 1 to
-// kWideMaxDigits digits. Both answer undecided near a rounding boundary.
-constexpr int kScaledMaxDigits = 18;
-constexpr int kScaledMaxReach = 17;  // fcvt: d + ndigit, for the estimate d of floor(log10(v))
+// The short band's path is inline, in its own header: scaled, ecvt of up to
+// kScaledMaxDigits digits and fcvt while d + ndigit <= kScaledMaxReach (src/scaled_digits.h).
+
+// src/scaled_digits.cpp. wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits.
+// Both scaled paths answer undecided near a rounding boundary.
 constexpr int kWideMaxDigits = 40;
-Outcome scaled_digits(const Value &value, const Request &request, char *buf, int *decpt);
 Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
-// src/integer_digits.cpp. whole: ecvt of a whole number below 10^ndigit, ndigit <= 19.
-// integer: m * 2^q with -60 <= q <= 11, at any length.
-Outcome whole_digits(const Value &value, const Request &request, char *buf, int *decpt);
+// src/integer_digits.cpp. integer: m * 2^q with -60 <= q <= 11, at any length.
 Outcome integer_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // src/exact_digits.cpp: any value at any length; done, cut or too_long, never handing on.

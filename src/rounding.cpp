@@ -1,8 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The rare ends of the rounding step: a carry through nines, and results with no digits.
+// The rare ends of the rounding step: a carry through nines, results with no digits, fcvt's zero form.
 #include "rounding.h"
 
 namespace efgcvt {
+
+Outcome zero_form(const Request &request, char *buf, int *decpt_out) {
+  const std::size_t size = request.ndigit > 0 ? 1 + static_cast<std::size_t>(request.ndigit) : 1;
+  if (request.room == 0) return Outcome::too_long;  // not even one zero: the too-long rule decides
+  const std::size_t written = size < request.room ? size : request.room;
+  std::memset(buf, '0', written);
+  buf[written] = '\0';
+  *decpt_out = 1;
+  return size > request.room ? Outcome::cut : Outcome::done;
+}
 
 Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
                               int *decpt_out) {
@@ -13,17 +23,7 @@ Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t cou
       *decpt_out = decpt;
       return Outcome::done;
     }
-    if (!rounds_up(tail, '0')) {
-      // fcvt's zero form: "0" and a zero for each place; where that does not fit, as many
-      // zeros as do, which is zero rounded at the finest place that fits.
-      const std::size_t size = request.ndigit > 0 ? 1 + static_cast<std::size_t>(request.ndigit) : 1;
-      if (request.room == 0) return Outcome::too_long;
-      const std::size_t written = size < request.room ? size : request.room;
-      std::memset(buf, '0', written);
-      buf[written] = '\0';
-      *decpt_out = 1;
-      return size > request.room ? Outcome::cut : Outcome::done;
-    }
+    if (rounds_up(tail, 0) == 0) return zero_form(request, buf, decpt_out);
     // The value rounds up to the place above its first digit: "1" there.
   } else {  // rounding up through a last digit 9
     std::size_t i = count;

@@ -4,7 +4,11 @@
 #define EFGCVT_ROUNDING_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+#include "digit_writer.h"
+#include "logarithms.h"
 
 namespace efgcvt {
 
@@ -27,23 +31,37 @@ enum class Outcome : unsigned char {
   declined,    // not a value or length that this path takes
 };
 
-// What follows the digits that a path keeps, as far as rounding cares.
-enum class Tail : unsigned char { below_half, half, above_half };
+// What follows the digits that a path keeps, as far as rounding cares. The values make
+// rounding a sum: a tail rounds up when it and the last digit's parity reach 2.
+enum class Tail : unsigned char { below_half = 0, half = 1, above_half = 2 };
 
-// Half to even. (A digit's character has the digit's parity: '0' is 48.)
-constexpr bool rounds_up(Tail tail, char last_digit) {
-  return tail == Tail::above_half || (tail == Tail::half && (last_digit & 1) != 0);
+// Half to even: 1 to round up, else 0. Arithmetic rather than a comparison, so that no
+// compiler makes a branch of it: which way a digit rounds is as good as random. (A digit's
+// character has the digit's parity: '0' is 48.)
+constexpr unsigned rounds_up(Tail tail, std::uint64_t last_digit) {
+  return (static_cast<unsigned>(tail) + static_cast<unsigned>(last_digit & 1)) >> 1;
 }
 
-// The count digits of the value at buf, whose radix position is decpt (its first digit
-// stands for 10^(decpt - 1)), are cut where the request rounds; tail says what followed
-// them. Rounds them, half to even, and writes the result: for ecvt the count digits, for
-// fcvt the digits and zeros down to the radix character, or the zero form. A carry out of
-// the first digit makes it "1" followed by zeros and moves decpt one place right; ecvt
-// keeps its count, fcvt gains a digit, since its last place is fixed. The path has
-// checked that the digits fit in room (count + zeros_after); the carry may still make
-// them one too many, which finish reports as too_long.
+// The rounding step, in two forms that differ only in how the digits are held.
+//
+// finish: the count digits of the value at buf, whose radix position is decpt (its first
+// digit stands for 10^(decpt - 1)), are cut where the request rounds; tail says what
+// followed them. Rounds them, half to even, and writes the result: for ecvt the count
+// digits, for fcvt the digits and zeros down to the radix character, or the zero form.
+// A carry out of the first digit makes it "1" followed by zeros and moves decpt one place
+// right; ecvt keeps its count, fcvt gains a digit, since its last place is fixed. The
+// path has checked that the digits fit in room (count + zeros_after); the carry may still
+// make them one too many, which finish reports as too_long.
+//
+// finish_number: the same for digits held as a number below 10^19, kept, which a path
+// writes only once rounded: rounding is an addition, and the carry is kept + 1 reaching
+// the next power of ten. Where digits vary in their last places, as fcvt's of decimal
+// values do (…4999 or …5000 at random), this costs no branch that a carry could mislead.
 inline Outcome finish(const Request &request, char *buf, std::size_t count, Tail tail, int decpt, int *decpt_out);
+
+// fcvt's zero form: "0" and a zero for each place, decpt 1; where that does not fit, as
+// many zeros as do (cut), which is zero rounded at the finest place that fits.
+Outcome zero_form(const Request &request, char *buf, int *decpt_out);
 
 // The zeros that fcvt writes after its digits, down to the radix character.
 constexpr std::size_t zeros_after(const Request &request) {
@@ -62,12 +80,14 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
 Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
                               int *decpt_out);
 
-inline Outcome finish(const Request &request, char *buf, std::size_t count, Tail tail, int decpt, int *decpt_out) {
+[[gnu::always_inline]] inline Outcome finish(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
+                                             int *decpt_out) {
   if (count > 0) {
     char &last = buf[count - 1];
-    const bool up = rounds_up(tail, last);
-    if (!up || last != '9') {
-      last = static_cast<char>(last + (up ? 1 : 0));
+    const unsigned up = rounds_up(tail, static_cast<unsigned char>(last));
+    // One branch, and a predictable one: a rounding up that carries past a 9 is rare.
+    if ((up & (last == '9' ? 1U : 0U)) == 0) {
+      last = static_cast<char>(last + static_cast<char>(up));
       const std::size_t zeros = zeros_after(request);
       if (zeros != 0) std::memset(buf + count, '0', zeros);
       buf[count + zeros] = '\0';
@@ -76,6 +96,36 @@ inline Outcome finish(const Request &request, char *buf, std::size_t count, Tail
     }
   }
   return finish_carry_or_empty(request, buf, count, tail, decpt, decpt_out);
+}
+
+// ecvt: kept holds request.ndigit digits and decpt is its radix position. fcvt: kept
+// holds the digits through the place, without leading zeros, any count up to 19.
+[[gnu::always_inline]] inline Outcome finish_number(const Request &request, std::uint64_t kept, Tail tail, int decpt,
+                                                    char *buf, int *decpt_out) {
+  std::uint64_t r = kept + rounds_up(tail, kept);
+  if (request.function == Function::ecvt) {
+    const int n = request.ndigit;
+    if (n > 0) {
+      if (r == kPow10u64[n]) {  // 9.995 to 3 digits: "100", one place further right
+        r = kPow10u64[n - 1];
+        ++decpt;
+      }
+      write_digits(r, n, buf);
+    }
+    buf[n] = '\0';
+    *decpt_out = decpt;
+    return Outcome::done;
+  }
+  if (r == 0) return zero_form(request, buf, decpt_out);
+  // A carry shows as one digit more, at the same last place.
+  const int count = r < kPow10u64[16] ? write_significant(r, buf) : digit_count(r);
+  if (count > 16) write_digits(r, count, buf);
+  const std::size_t zeros = zeros_after(request);
+  if (static_cast<std::size_t>(count) + zeros > request.room) return Outcome::too_long;
+  if (zeros != 0) std::memset(buf + count, '0', zeros);
+  buf[static_cast<std::size_t>(count) + zeros] = '\0';
+  *decpt_out = count - request.ndigit;
+  return Outcome::done;
 }
 
 // For the paths that read a value's digits in order, the integer and the exact path: the

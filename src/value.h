@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "logarithms.h"
+
 namespace efgcvt {
 
 // Values are told apart by their bits, never by floating-point comparisons: those raise
@@ -50,6 +52,12 @@ inline Value decompose(double v) {
     value.q = -1074 - shift;
   }
   return value;
+}
+
+// The estimate d of floor(log10(v)): v lies in [2^(q+52), 2^(q+53)), so d =
+// floor(log10(2^(q+52))) is floor(log10(v)) or one less, and 10^d <= v < 2 * 10^(d+1).
+inline int estimated_log10(const Value &v) {
+  return floor_log10_pow2(v.q + 52);
 }
 
 }  // namespace efgcvt
