@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cvt_r.h"
@@ -29,18 +30,56 @@ constexpr int kValuesPerShard = 125000;  // a million in all
 class Differential : public testing::TestWithParam<int> {};
 
 #if defined(EFGCVT_COUNT_PATHS)
-// Which share of the calls each path answered: the differential is worth as much as the
-// paths it reaches.
-void print_path_shares() {
-  using efgcvt::Path;
-  const auto count = [](Path p) { return static_cast<double>(efgcvt::path_counts[static_cast<int>(p)]); };
-  const double calls =
-      count(Path::special) + count(Path::scaled) + count(Path::wide) + count(Path::integer) + count(Path::exact);
-  std::printf(
-      "paths over %.0f calls: scaled %.1f%%, wide %.1f%%, integer %.1f%%, exact %.1f%%, special values %.1f%%; "
-      "the scaled paths handed on %.3f%% as undecided\n",
-      calls, 100 * count(Path::scaled) / calls, 100 * count(Path::wide) / calls, 100 * count(Path::integer) / calls,
-      100 * count(Path::exact) / calls, 100 * count(Path::special) / calls, 100 * count(Path::undecided) / calls);
+// Each path's share of a shard's calls, in percent: the differential is worth as much as
+// the paths it reaches, so a dispatch change that moves calls between paths must show
+// here. Filled from the shares this test prints (all eight shards, default seed); refill
+// after changing the dispatch. The tolerances, max(1.5 points, 15%), allow for any seed
+// but not for one path's calls going to another; undecided, the scaled paths' near-ties,
+// only has to stay rare and present.
+struct PathShare {
+  efgcvt::Path path;
+  const char *name;
+  double percent;
+  double tolerance;
+};
+constexpr PathShare kPathShares[] = {
+    {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
+    {efgcvt::Path::scaled, "scaled", 62.8, 3.0},          // 62.70 to 62.87
+    {efgcvt::Path::wide, "wide", 4.4, 1.0},               // 4.37 to 4.44
+    {efgcvt::Path::undecided, "undecided", 0.077, 0.03},  // 0.065 to 0.083
+    {efgcvt::Path::integer, "integer", 11.6, 1.5},        // 11.52 to 11.71
+    {efgcvt::Path::exact, "exact", 20.9, 3.0},            // 20.81 to 21.11
+};
+
+const PathShare *row_of(std::size_t path) {
+  for (const PathShare &row : kPathShares) {
+    if (static_cast<std::size_t>(row.path) == path) return &row;
+  }
+  return nullptr;
+}
+
+// Shares of every call the shard made, an ecvt_r and an fcvt_r for each value: one counted
+// under two paths (undecided, besides the path that answered) shows in both.
+void expect_path_shares(int shard) {
+  constexpr auto kPaths = static_cast<std::size_t>(efgcvt::Path::count);
+  constexpr double kCalls = 2.0 * kValuesPerShard;
+  double percent[kPaths];
+  std::printf("paths over %.0f calls:", kCalls);
+  for (std::size_t path = 0; path < kPaths; ++path) {
+    percent[path] = 100 * static_cast<double>(efgcvt::path_counts[path]) / kCalls;
+    const PathShare *row = row_of(path);
+    std::printf(" %s %.3f%%", row != nullptr ? row->name : ("path " + std::to_string(path)).c_str(), percent[path]);
+  }
+  std::printf("\n");
+  for (std::size_t path = 0; path < kPaths; ++path) {
+    const PathShare *row = row_of(path);
+    if (row == nullptr) {
+      ADD_FAILURE() << "path " << path << " has no row in kPathShares";
+    } else {
+      EXPECT_NEAR(percent[path], row->percent, row->tolerance)
+          << "share of the " << row->name << " path, EFGCVT_SEED=" << base_seed() << " (shard " << shard << ")";
+    }
+  }
 }
 #endif
 
@@ -78,7 +117,7 @@ TEST_P(Differential, MatchesExactReference) {
     }
   }
 #if defined(EFGCVT_COUNT_PATHS)
-  print_path_shares();
+  if (failures < 10) expect_path_shares(GetParam());  // a run cut short by failures says nothing of them
 #endif
 }
 

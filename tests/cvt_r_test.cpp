@@ -87,7 +87,11 @@ TEST(EcvtR, CarryAddsADigitToDecpt) {
 
 TEST(EcvtR, ExactTiesRoundToEven) {
   const std::vector<Case> cases = {
-      {0.125, 2, "12", 0, 0}, {0.375, 2, "38", 0, 0}, {2.5, 1, "2", 1, 0}, {-3.5, 1, "4", 1, 1}, {0.5, 1, "5", 0, 0},
+      {0.046875, 4, "4688", -1, 0},  // at the fifth and last digit
+      {9.5, 1, "1", 2, 0},           // up, into a new digit
+      {0x1p-9, 6, "195312", -2, 0},  // q = -61, below the integer path's range
+      {2.5e19, 1, "2", 20, 0},       // 5^20 x 2^18, q = 12: above it
+      {0.125, 2, "12", 0, 0},       {0.375, 2, "38", 0, 0}, {2.5, 1, "2", 1, 0}, {-3.5, 1, "4", 1, 1},
   };
   expect_cases(efgcvt::ecvt_r, cases);
 }
@@ -145,7 +149,7 @@ TEST(FcvtR, NegativeNdigitRoundsLeftOfPoint) {
       {150.0, -2, "200", 3, 0},
       {250.0, -2, "200", 3, 0},  // a tie goes to the even multiple
       {-349.0, -2, "300", 3, 1},
-      {523.456, -3, "1000", 4, 0},  // rounding just above the first digit
+      {523.456, -3, "1000", 4, 0},  // rounded at the place above its first digit
       {500.00000000000006, -3, "1000", 4, 0},
       {DBL_MAX, -308, then_zeros("2", 308), 309, 0},
       {1e153, -153, then_zeros("1", 153), 154, 0},
@@ -170,6 +174,9 @@ TEST(FcvtR, ExactTiesRoundToEven) {
       {2.5, 0, "2", 1, 0},
       {0.125, 2, "12", 0, 0},
       {0.375, 2, "38", 0, 0},
+      {0.046875, 5, "4688", -1, 0},               // at the fifth and last digit
+      {0x1p-9, 8, "195312", -2, 0},               // q = -61, below the integer path's range
+      {2.5e19, -19, then_zeros("2", 19), 20, 0},  // q = 12, above it
   };
   expect_cases(efgcvt::fcvt_r, cases);
 }
@@ -222,13 +229,13 @@ TEST(CvtR, IntegerArithmeticRangeEdgesMatchTheReference) {
   const double values[] = {
       std::ldexp(1.0, -8),                       // q = -60, the smallest such value
       std::nextafter(std::ldexp(1.0, -8), 0.0),  // q = -61
-      std::ldexp(largest_mantissa, -60),         // q = -60, the most fraction digits
+      std::ldexp(largest_mantissa, -60),         // q = -60, the longest expansion: 58 digits
       std::ldexp(largest_mantissa, 11),          // q = 11, the largest such value
       std::ldexp(1.0, 64),                       // q = 12
-      9007199254740991.0,                        // 2^53 - 1, the largest odd whole number
+      9007199254740991.0,                        // 2^53 - 1, the largest odd whole double
       0.99999999999999989,                       // a carry into a new digit
       999.99999999999989,
-      0.046875,  // exact ties at its second and fifth digits
+      0.046875,  // 3 x 2^-6, five digits; its ties, ecvt 4 and fcvt 5, are in the tie tables
   };
   const int ndigits[] = {1, 2, 3, 6, 17, 25, 60, 100, 322};
   for (double value : values) {

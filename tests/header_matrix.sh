@@ -48,11 +48,18 @@ for std in c++11 c++17 c++20; do
   done
 done
 
-# On this platform the naive declaration, with no exception specification, must fail.
-runs=$((runs + 1))
-if "$cxx" -std=c++17 -c "$top/tests/naive_declaration.cpp" -o "$tmp/out.o" 2>/dev/null; then
-  failures=$((failures + 1))
-  echo "FAIL: a declaration of ecvt with no exception specification compiles beside this platform's <stdlib.h>"
+# Where the platform's <stdlib.h> marks its declarations non-throwing through __THROW, the
+# naive declaration, with no exception specification, must fail beside it. Without the
+# macro the header goes without one too, and the naive declaration may well compile.
+if ! printf '#include <stdlib.h>\n#ifndef __THROW\n#error no __THROW\n#endif\n' |
+  "$cxx" -std=c++17 -x c++ -fsyntax-only - 2>/dev/null; then
+  echo "skipped: the plain-declaration check; this platform's <stdlib.h> has no __THROW, so no exception specification for a plain declaration to clash with"
+else
+  runs=$((runs + 1))
+  if "$cxx" -std=c++17 -c "$top/tests/naive_declaration.cpp" -o "$tmp/out.o" 2>/dev/null; then
+    failures=$((failures + 1))
+    echo "FAIL: a declaration of ecvt with no exception specification compiles beside this platform's <stdlib.h>"
+  fi
 fi
 
 echo "$cc/$cxx: $((runs - failures)) passed, $failures failed"
