@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Times ecvt, fcvt and gcvt beside the platform's ecvt_r/fcvt_r, snprintf and std::to_chars on the same inputs.
+// Times ecvt, fcvt and gcvt beside snprintf and std::to_chars, each with the matching format and
+// precision, on the same inputs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,49 +15,15 @@
 
 #include "cvt_r.h"
 #include "efgcvt.h"
+#include "inputs.h"
 
 namespace {
 
-constexpr std::size_t kValues = 4096;  // a power of two, cycled through
+using bench::InputSet;
+using bench::kSeed;
+using bench::kValues;
+
 constexpr std::size_t kResultSize = 323;
-constexpr std::uint64_t kSeed = 20261230;
-
-// Each input set: its name and its fixed, seeded values.
-struct InputSet {
-  const char *name;
-  std::vector<double> values;
-};
-
-// Log-uniform magnitudes from 10^low to 10^high, with random signs.
-std::vector<double> log_uniform(std::mt19937_64 &rng, double low, double high) {
-  std::uniform_real_distribution<double> exponent(low, high);
-  std::vector<double> values;
-  for (std::size_t i = 0; i < kValues; ++i) {
-    const double v = std::pow(10.0, exponent(rng));
-    values.push_back((rng() & 1) != 0 ? -v : v);
-  }
-  return values;
-}
-
-std::vector<InputSet> input_sets() {
-  std::mt19937_64 rng(kSeed);
-  std::vector<InputSet> sets = {{"bits", {}}, {"uniform", {}}, {"whole", {}}, {"prices", {}}};
-  std::uniform_real_distribution<double> uniform(0.0, 1000.0);
-  while (sets[0].values.size() < kValues) {
-    const std::uint64_t bits = rng();
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    if (std::isfinite(v)) sets[0].values.push_back(v);
-  }
-  for (std::size_t i = 0; i < kValues; ++i) {
-    sets[1].values.push_back(uniform(rng));
-    sets[2].values.push_back(static_cast<double>(rng() % 1000000000));
-    sets[3].values.push_back(static_cast<double>(rng() % 10000000) / 100.0);
-  }
-  sets.push_back({"log300", log_uniform(rng, -300, 300)});  // scientific and engineering data
-  sets.push_back({"log15", log_uniform(rng, -6, 15)});      // measurements and amounts
-  return sets;
-}
 
 // Whole outputs of snprintf and to_chars fit here even for %.17f of the largest double.
 char wide[1200];
@@ -82,12 +47,6 @@ long engine_ecvt(double v, int n) {
 }
 long engine_fcvt(double v, int n) {
   return efgcvt::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
-}
-long platform_ecvt(double v, int n) {
-  return ::ecvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
-}
-long platform_fcvt(double v, int n) {
-  return ::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
 }
 long snprintf_e(double v, int n) {
   return std::snprintf(wide, sizeof wide, "%.*e", n - 1, v);
@@ -160,17 +119,11 @@ double longest_result(const std::vector<double> &values, int ndigit, bool is_ecv
 
 int main(int argc, char **argv) {
   // A case is function/ndigit/input set; bench/report.py reads the names and counters so.
-  static const std::vector<InputSet> sets = input_sets();
-  static const std::vector<Implementation> ecvts = {{"efgcvt", library_ecvt},
-                                                    {"engine", engine_ecvt},
-                                                    {"platform_r", platform_ecvt},
-                                                    {"snprintf", snprintf_e},
-                                                    {"to_chars", to_chars_e}};
-  static const std::vector<Implementation> fcvts = {{"efgcvt", library_fcvt},
-                                                    {"engine", engine_fcvt},
-                                                    {"platform_r", platform_fcvt},
-                                                    {"snprintf", snprintf_f},
-                                                    {"to_chars", to_chars_f}};
+  static const std::vector<InputSet> sets = bench::input_sets();
+  static const std::vector<Implementation> ecvts = {
+      {"efgcvt", library_ecvt}, {"engine", engine_ecvt}, {"snprintf", snprintf_e}, {"to_chars", to_chars_e}};
+  static const std::vector<Implementation> fcvts = {
+      {"efgcvt", library_fcvt}, {"engine", engine_fcvt}, {"snprintf", snprintf_f}, {"to_chars", to_chars_f}};
   static const std::vector<Implementation> gcvts = {
       {"efgcvt", library_gcvt}, {"snprintf", snprintf_g}, {"to_chars", to_chars_g}};
   const std::vector<Implementation> *implementations[] = {&ecvts, &fcvts, &gcvts};
@@ -181,16 +134,15 @@ int main(int argc, char **argv) {
     std::vector<int> ndigits;
     std::vector<const char *> sets;
   } cases[] = {
-      {0, {1, 6, 9, 17, 25, 40, 120}, {"bits", "log300"}},      // every path and magnitude
-      {0, {6, 17, 40}, {"uniform", "whole", "prices"}},         // what programs print
-      {1, {2, 6, 17}, {"bits", "uniform", "whole", "prices"}},  // up to 322 digits on bits
-      {1, {2, 6}, {"log15"}},
+      // Every path and magnitude: the results of up to 17 digits, then longer ones.
+      {0, {1, 6, 9, 15, 17, 25, 40, 120}, {"bits", "log300"}},
+      {0, {6, 17, 40}, {"uniform", "whole", "prices", "log15"}},         // what programs print
+      {1, {2, 6, 17}, {"bits", "uniform", "whole", "prices", "log15"}},  // up to 322 digits on bits
       {2, {6, 17}, {"bits", "uniform", "whole", "prices"}},
   };
   for (const auto &c : cases) {
     for (const char *set_name : c.sets) {
-      const InputSet &set = *std::find_if(sets.begin(), sets.end(),
-                                          [&](const InputSet &s) { return std::strcmp(s.name, set_name) == 0; });
+      const InputSet &set = *bench::find_set(sets, set_name);
       for (const int n : c.ndigits) {
         const std::string name = std::string(function_names[c.function]) + "/" + std::to_string(n) + "/" + set.name;
         const std::vector<Implementation> &peers = *implementations[c.function];

@@ -1,15 +1,27 @@
 #!/usr/bin/env python3
-"""Turns efgcvt_bench's JSON into a table of ratios (Markdown) and a chart (SVG)."""
+"""Turns efgcvt_bench's JSON into a table of ratios (Markdown) and a chart (SVG).
+
+    report.py [--short-pass] [--baseline FILE] [--instructions FILE] BENCH.json OUTPUT-DIR
+    report.py --make-baseline BENCH.json BASELINE.json [SOURCE]
+
+The baseline (bench/baseline.json unless --baseline names another) holds efgcvt's times
+from an earlier run; cases that it lacks are not compared. The instructions file is
+bench/instructions.sh's output; without one the report has no instructions line.
+--make-baseline writes a baseline from a benchmark run's JSON, SOURCE saying where it came from."""
 import json
 import platform
 import statistics
 import sys
 from pathlib import Path
 
-PEERS = ("platform_r", "snprintf", "to_chars")
+PEERS = ("snprintf", "to_chars")
 
 
 IMPLEMENTATIONS = ("efgcvt", "engine") + PEERS
+
+# The share by which one time may exceed another before a target that compares them
+# counts it as slower: run-to-run noise on a shared machine.
+NOISE = 0.10
 
 
 def medians(report):
@@ -38,28 +50,73 @@ def cases(times):
     return sorted(found, key=lambda c: (FUNCTIONS.index(c[0]), int(c[1]), SETS.index(c[2])))
 
 
-def table(times, context):
+def name(case):
+    return "/".join(case)
+
+
+def load_baseline(path):
+    """The baseline's description and {case name: efgcvt ns}, or None when there is none."""
+    if path is None or not path.exists():
+        return None
+    return json.loads(path.read_text())
+
+
+def baseline_label(baseline):
+    return f"{baseline.get('machine', '?')}, {baseline.get('compiler', '?')}, {baseline.get('date', '?')[:10]}"
+
+
+def load_instructions(path):
+    """bench/instructions.sh's output: its comment lines and [(case, instructions per call)]."""
+    if path is None or not path.exists():
+        return None
+    notes, counts = [], []
+    for line in path.read_text().splitlines():
+        if line.startswith("#"):
+            notes.append(line.lstrip("# ").strip())
+        elif line.strip():
+            words = line.split()
+            counts.append((words[0], float(words[1])))
+    return notes, counts
+
+
+def table(times, context, baseline, instructions):
     out = ["# Benchmarks", ""]
     out.append(f"Measured on {context.get('cpu', '?')} with {context.get('num_cpus', '?')} CPUs at "
                f"{context.get('mhz_per_cpu', '?')} MHz, built by {context.get('compiler', '?')} "
                f"({context.get('build_type', '?')}), {context.get('date', '?')[:10]}. "
                "Median nanoseconds per conversion over seeded inputs; a ratio is this library's "
                "time divided by the peer's, so below 1 is faster.")
-    out += ["", "| case | longest result | efgcvt ns | platform `_r` ns | ÷ platform | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |",
-            "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    if baseline:
+        out[-1] += (f" The baseline is this library's time in an earlier run ({baseline_label(baseline)}), "
+                    "on the same inputs.")
+    header = "| case | longest result | efgcvt ns | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |"
+    rule = "|---|---:|---:|---:|---:|---:|---:|"
+    if baseline:
+        header += " baseline ns | ÷ baseline |"
+        rule += "---:|---:|"
+    out += ["", header, rule]
     for case in cases(times):
         mine = times[case + ("efgcvt",)]
         digits = times.get(case + ("digits",))
-        row = [f"`{'/'.join(case)}`", f"{digits:.0f}" if digits else "", f"{mine:.0f}"]
+        row = [f"`{name(case)}`", f"{digits:.0f}" if digits else "", f"{mine:.0f}"]
         for peer in PEERS:
             theirs = times.get(case + (peer,))
             row += [f"{theirs:.0f}", f"{mine / theirs:.2f}"] if theirs else ["", ""]
+        if baseline:
+            before = baseline["efgcvt_ns"].get(name(case))
+            row += [f"{before:.0f}", f"{mine / before:.2f}"] if before else ["", ""]
         out.append("| " + " | ".join(row) + " |")
     fronts = [times[c + ("efgcvt",)] / times[c + ("engine",)] for c in cases(times) if c + ("engine",) in times]
     if fronts:
         out += ["", f"The fronts against a direct call of the digit routine: median ratio {statistics.median(fronts):.3f} "
                 f"(from {min(fronts):.2f} to {max(fronts):.2f} over {len(fronts)} cases)."]
-    out += ["", "Targets:"] + [f"- {line}" for line in targets(times)]
+    if instructions and instructions[1]:
+        notes, counts = instructions
+        about = f" ({'; '.join(notes)})" if notes else ""
+        out += ["", "Instructions per call, counted by callgrind as the difference between runs of N and 2N "
+                f"conversions over N, so that start-up cancels{about}: "
+                + ", ".join(f"`{case}` {count:.0f}" for case, count in counts) + "."]
+    out += ["", "Targets:"] + [f"- {line}" for line in targets(times, baseline)]
     return "\n".join(out) + "\n"
 
 
@@ -79,57 +136,104 @@ def verdict(met):
     return "met" if met else "MISSED"
 
 
-def targets(times):
+def worst_of(ratios):
+    """The case with the largest ratio, and that ratio."""
+    worst = max(ratios, key=ratios.get)
+    return worst, ratios[worst]
+
+
+def monotone_pairs(times):
+    """For ecvt and fcvt on each input set, every pair of digit counts n1 < n2 that ran:
+    {(shorter case, longer case): time(n1) / time(n2)}."""
+    pairs = {}
+    for function in ("ecvt", "fcvt"):
+        for input_set in SETS:
+            ndigits = sorted(int(c[1]) for c in cases(times) if c[0] == function and c[2] == input_set)
+            for i, n1 in enumerate(ndigits):
+                for n2 in ndigits[i + 1:]:
+                    shorter, longer = (function, str(n1), input_set), (function, str(n2), input_set)
+                    pairs[(shorter, longer)] = times[shorter + ("efgcvt",)] / times[longer + ("efgcvt",)]
+    return pairs
+
+
+def targets(times, baseline=None):
     lines = []
     digit_cases = [c for c in cases(times) if c[0] in ("ecvt", "fcvt")]
-    vs_platform = {c: times[c + ("efgcvt",)] / times[c + ("platform_r",)] for c in digit_cases}
+    vs_snprintf = {c: times[c + ("efgcvt",)] / times[c + ("snprintf",)] for c in digit_cases}
     vs_to_chars = {c: times[c + ("efgcvt",)] / times[c + ("to_chars",)] for c in digit_cases}
     gcvt = {c: times[c + ("efgcvt",)] / times[c + ("snprintf",)] for c in cases(times) if c[0] == "gcvt"}
     short_cases = {c: r for c, r in vs_to_chars.items() if short(times, c)}
     if short_cases:
-        worst = max(short_cases, key=short_cases.get)
+        worst, ratio = worst_of(short_cases)
         lines.append(f"every case of at most 17 digits at least 2x faster than to_chars: slowest "
-                     f"{1 / short_cases[worst]:.1f}x (`{'/'.join(worst)}`) {verdict(short_cases[worst] <= 0.5)}")
+                     f"{1 / ratio:.1f}x (`{name(worst)}`) {verdict(ratio <= 0.5)}")
         median = statistics.median(short_cases.values())
         lines.append(f"median over those {len(short_cases)} cases at least 3x faster than to_chars: "
                      f"{1 / median:.1f}x {verdict(median <= 1 / 3)}")
+        sets = ", ".join(s for s in SETS if any(c[2] == s for c in short_cases))
+        lines.append(f"the short band (ecvt and fcvt cases whose longest result has at most 17 digits, "
+                     f"{len(short_cases)} cases on {sets}), time ÷ to_chars's measured side by side: "
+                     f"median at most 0.18: {median:.2f} {verdict(median <= 0.18)}")
+        lines.append(f"the short band, every case at most 0.25: worst {ratio:.2f} (`{name(worst)}`) "
+                     f"{verdict(ratio <= 0.25)}")
     middle = {c: r for c, r in vs_to_chars.items() if c[0] == "ecvt" and c[1] in ("25", "40") and c[2] in ("bits", "log300")}
     if middle:
-        worst = max(middle, key=middle.get)
+        worst, ratio = worst_of(middle)
         lines.append(f"ecvt at 25 and 40 digits on bits and log300 at least 1.5x faster than to_chars: slowest "
-                     f"{1 / middle[worst]:.1f}x (`{'/'.join(worst)}`) {verdict(middle[worst] <= 1 / 1.5)}")
-    worst = max(vs_platform, key=vs_platform.get)
-    lines.append(f"every ecvt/fcvt case at least 2x faster than the platform: slowest {1 / vs_platform[worst]:.1f}x "
-                 f"(`{'/'.join(worst)}`) {verdict(vs_platform[worst] <= 0.5)}")
-    median = statistics.median(vs_platform.values())
-    lines.append(f"median over the cases at least 3x faster than the platform: {1 / median:.1f}x {verdict(median <= 1 / 3)}")
-    worst = max(vs_to_chars, key=vs_to_chars.get)
-    lines.append(f"every ecvt/fcvt case within 1.25x of to_chars: worst {vs_to_chars[worst]:.2f}x "
-                 f"(`{'/'.join(worst)}`) {verdict(vs_to_chars[worst] <= 1.25)}")
+                     f"{1 / ratio:.1f}x (`{name(worst)}`) {verdict(ratio <= 1 / 1.5)}")
+    if vs_snprintf:
+        worst, ratio = worst_of(vs_snprintf)
+        lines.append(f"every ecvt/fcvt case at least 2x faster than snprintf: slowest {1 / ratio:.1f}x "
+                     f"(`{name(worst)}`) {verdict(ratio <= 0.5)}")
+        median = statistics.median(vs_snprintf.values())
+        lines.append(f"median over the {len(vs_snprintf)} ecvt/fcvt cases at least 3x faster than snprintf: "
+                     f"{1 / median:.1f}x {verdict(median <= 1 / 3)}")
+    if vs_to_chars:
+        worst, ratio = worst_of(vs_to_chars)
+        lines.append(f"every ecvt/fcvt case within 1.25x of to_chars: worst {ratio:.2f}x "
+                     f"(`{name(worst)}`) {verdict(ratio <= 1.25)}")
     if gcvt:
-        worst = max(gcvt, key=gcvt.get)
-        lines.append(f"gcvt within 1.05x of snprintf: worst {gcvt[worst]:.2f}x (`{'/'.join(worst)}`) "
-                     f"{verdict(gcvt[worst] <= 1.05)}")
+        worst, ratio = worst_of(gcvt)
+        lines.append(f"gcvt within 1.05x of snprintf: worst {ratio:.2f}x (`{name(worst)}`) "
+                     f"{verdict(ratio <= 1.05)}")
+    pairs = monotone_pairs(times)
+    if pairs:
+        (shorter, longer), ratio = worst_of(pairs)
+        over = sum(r > 1 + NOISE for r in pairs.values())
+        lines.append(f"no shorter result slower than a longer one on the same inputs (ecvt and fcvt, each input set, "
+                     f"n1 < n2: time(n1) at most {1 + NOISE:.2f}x time(n2), {NOISE:.0%} for noise): worst "
+                     f"{ratio:.2f}x (`{name(shorter)}` against `{name(longer)}`), {over} of {len(pairs)} pairs over "
+                     f"{verdict(ratio <= 1 + NOISE)}")
+    if baseline:
+        before = baseline["efgcvt_ns"]
+        compared = {c: times[c + ("efgcvt",)] / before[name(c)] for c in cases(times) if name(c) in before}
+        skipped = len(cases(times)) - len(compared)
+        if compared:
+            worst, ratio = worst_of(compared)
+            over = sum(r > 1 + NOISE for r in compared.values())
+            lines.append(f"nothing slower than the baseline ({baseline_label(baseline)}) at any length, "
+                         f"{NOISE:.0%} for noise: worst {ratio:.2f}x (`{name(worst)}`), {over} of {len(compared)} "
+                         f"cases over, {skipped} not in the baseline {verdict(ratio <= 1 + NOISE)}")
     return lines
 
 
 def chart(times):
-    """Two panels: times faster than the platform, and time over to_chars's."""
+    """Two panels: times faster than snprintf, and time over to_chars's."""
     digit_cases = [c for c in cases(times) if c[0] in ("ecvt", "fcvt")]
     row, left, width = 16, 150, 300
     height = 60 + row * len(digit_cases)
-    panels = [("times faster than the platform's ecvt_r/fcvt_r", lambda c: times[c + ("platform_r",)] / times[c + ("efgcvt",)], [2, 3]),
-              ("time ÷ std::to_chars's", lambda c: times[c + ("efgcvt",)] / times[c + ("to_chars",)], [1, 1.25])]
+    panels = [("times faster than snprintf", lambda c: times[c + ("snprintf",)] / times[c + ("efgcvt",)], [2, 3]),
+              ("time ÷ std::to_chars's", lambda c: times[c + ("efgcvt",)] / times[c + ("to_chars",)], [0.25, 1, 1.25])]
     svg = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{2 * (left + width) + 40}" height="{height}" '
            'font-family="sans-serif" font-size="11">', '<rect width="100%" height="100%" fill="white"/>']
     for p, (title, value, marks) in enumerate(panels):
         x0 = p * (left + width + 20) + left
-        top = max(max(value(c) for c in digit_cases), max(marks)) * 1.1
+        top = max([value(c) for c in digit_cases] + marks) * 1.1
         svg.append(f'<text x="{x0}" y="20" font-weight="bold">{title}</text>')
         for i, c in enumerate(digit_cases):
             y = 36 + i * row
             v = value(c)
-            svg.append(f'<text x="{x0 - 6}" y="{y + 11}" text-anchor="end">{"/".join(c)}</text>')
+            svg.append(f'<text x="{x0 - 6}" y="{y + 11}" text-anchor="end">{name(c)}</text>')
             svg.append(f'<rect x="{x0}" y="{y}" width="{v / top * width:.1f}" height="{row - 4}" fill="#4a7ab5"/>')
             svg.append(f'<text x="{x0 + v / top * width + 3:.1f}" y="{y + 11}">{v:.2f}</text>')
         for m in marks:
@@ -140,23 +244,57 @@ def chart(times):
     return "\n".join(svg) + "\n"
 
 
+def make_baseline(args):
+    """Writes efgcvt's median ns per case of a benchmark run, with the run's machine and date."""
+    if len(args) not in (2, 3):
+        sys.exit("usage: report.py --make-baseline BENCH.json BASELINE.json [SOURCE]")
+    report = json.loads(Path(args[0]).read_text())
+    context = report.get("context", {})
+    times = medians(report)
+    baseline = {
+        "about": "efgcvt's median nanoseconds per conversion in an earlier run of bench/efgcvt_bench, for "
+                 "bench/report.py's target that no case is slower than it; data from that run, not rerun",
+        "source": args[2] if len(args) == 3 else args[0],
+        "machine": f"host {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs at "
+                   f"{context.get('mhz_per_cpu', '?')} MHz",
+        "compiler": f"{context.get('compiler', '?')} ({context.get('build_type', '?')})",
+        "date": context.get("date", "?"),
+        "efgcvt_ns": {name(c): round(times[c + ("efgcvt",)], 2) for c in cases(times)},
+    }
+    Path(args[1]).write_text(json.dumps(baseline, indent=1) + "\n")
+
+
 def main():
     global JUDGE
     args = sys.argv[1:]
-    if args[:1] == ["--short-pass"]:
-        JUDGE = False
-        args = args[1:]
+    if args[:1] == ["--make-baseline"]:
+        make_baseline(args[1:])
+        return
+    baseline_path = Path(__file__).resolve().parent / "baseline.json"
+    instructions_path = None
+    while args and args[0].startswith("--"):
+        option = args.pop(0)
+        if option == "--short-pass":
+            JUDGE = False
+        elif option == "--baseline" and args:
+            baseline_path = Path(args.pop(0))
+        elif option == "--instructions" and args:
+            instructions_path = Path(args.pop(0))
+        else:
+            sys.exit(f"report.py: unknown option {option}")
     if len(args) != 2:
-        sys.exit("usage: report.py [--short-pass] BENCH.json OUTPUT-DIR")
+        sys.exit("usage: report.py [--short-pass] [--baseline FILE] [--instructions FILE] BENCH.json OUTPUT-DIR")
     report = json.loads(Path(args[0]).read_text())
     context = dict(report.get("context", {}))
     context.setdefault("cpu", f"{platform.system()} {platform.machine()}")
     times = medians(report)
+    baseline = load_baseline(baseline_path)
+    instructions = load_instructions(instructions_path)
     out = Path(args[1])
     out.mkdir(parents=True, exist_ok=True)
-    (out / "benchmarks.md").write_text(table(times, context))
+    (out / "benchmarks.md").write_text(table(times, context, baseline, instructions))
     (out / "benchmarks.svg").write_text(chart(times))
-    print("\n".join(targets(times)))
+    print("\n".join(targets(times, baseline)))
 
 
 if __name__ == "__main__":

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds the benchmarks, runs them and writes docs/benchmarks.{json,md,svg}.
+# Builds the benchmarks, runs them, counts instructions per call under callgrind (where
+# valgrind is installed) and writes docs/benchmarks.{json,md,svg} and docs/instructions.txt.
 # Extra arguments go to the benchmark binary (e.g. --benchmark_filter=ecvt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DEFGCVT_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target efgcvt_bench
+cmake --build build-bench -j"$(nproc)" --target efgcvt_bench efgcvt_icount
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 1)
 "${pin[@]}" build-bench/bench/efgcvt_bench --benchmark_min_time=0.2 --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out=docs/benchmarks.json --benchmark_out_format=json "$@"
-python3 bench/report.py docs/benchmarks.json docs
+instructions=()
+if command -v valgrind >/dev/null; then
+  bash bench/instructions.sh build-bench | tee docs/instructions.txt
+  instructions=(--instructions docs/instructions.txt)
+else
+  echo "run.sh: no valgrind, so no instruction counts" >&2
+fi
+python3 bench/report.py "${instructions[@]}" docs/benchmarks.json docs

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The seeded input sets that the benchmarks and the instruction counts convert.
+#ifndef EFGCVT_BENCH_INPUTS_H
+#define EFGCVT_BENCH_INPUTS_H
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace bench {
+
+constexpr std::size_t kValues = 4096;  // a power of two, cycled through
+constexpr std::uint64_t kSeed = 20261230;
+
+// Each input set: its name and its fixed, seeded values.
+struct InputSet {
+  const char *name;
+  std::vector<double> values;
+};
+
+// Log-uniform magnitudes from 10^low to 10^high, with random signs.
+inline std::vector<double> log_uniform(std::mt19937_64 &rng, double low, double high) {
+  std::uniform_real_distribution<double> exponent(low, high);
+  std::vector<double> values;
+  for (std::size_t i = 0; i < kValues; ++i) {
+    const double v = std::pow(10.0, exponent(rng));
+    values.push_back((rng() & 1) != 0 ? -v : v);
+  }
+  return values;
+}
+
+// Random bit patterns of finite doubles, uniform values in [0, 1000), whole numbers below
+// 10^9, two-decimal prices below 10^5, and log-uniform magnitudes from 1e-300 to 1e300 and
+// from 1e-6 to 1e15; the same values on every run.
+inline std::vector<InputSet> input_sets() {
+  std::mt19937_64 rng(kSeed);
+  std::vector<InputSet> sets = {{"bits", {}}, {"uniform", {}}, {"whole", {}}, {"prices", {}}};
+  std::uniform_real_distribution<double> uniform(0.0, 1000.0);
+  while (sets[0].values.size() < kValues) {
+    const std::uint64_t bits = rng();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) sets[0].values.push_back(v);
+  }
+  for (std::size_t i = 0; i < kValues; ++i) {
+    sets[1].values.push_back(uniform(rng));
+    sets[2].values.push_back(static_cast<double>(rng() % 1000000000));
+    sets[3].values.push_back(static_cast<double>(rng() % 10000000) / 100.0);
+  }
+  sets.push_back({"log300", log_uniform(rng, -300, 300)});  // scientific and engineering data
+  sets.push_back({"log15", log_uniform(rng, -6, 15)});      // measurements and amounts
+  return sets;
+}
+
+// The set of that name, or null.
+inline const InputSet *find_set(const std::vector<InputSet> &sets, const char *name) {
+  for (const InputSet &set : sets) {
+    if (std::strcmp(set.name, name) == 0) return &set;
+  }
+  return nullptr;
+}
+
+}  // namespace bench
+
+#endif  // EFGCVT_BENCH_INPUTS_H
