@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+// The doubles nearest a rounding tie on each scaled path, found by tools/near_ties.py: through the
+// digit routines, and through each scaled path alone, which must answer wherever its bound decides.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "cvt_r.h"
+#include "exact_reference.h"
+#include "near_ties.h"
+#include "path_counts.h"
+
+namespace {
+
+using efgcvt::Outcome;
+using efgcvt::Path;
+using near_ties::NearTie;
+using near_ties::Routine;
+
+constexpr std::size_t kLen = 323;
+
+// How far above one half a rounding quantity must lie for a path to see it there from any
+// product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
+// for undecided; the wide path's undecided band is 2^-56 above half, 2^8 in the top word of its
+// 192-bit fraction.
+constexpr double kNarrowBandLog2 = -64;
+constexpr double kWideBandLog2 = -56;
+
+double value_of(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+efgcvt::Function function_of(Routine routine) {
+  return routine == Routine::ecvt ? efgcvt::Function::ecvt : efgcvt::Function::fcvt;
+}
+
+// The wide path serves ecvt past the narrow path's 18 digits.
+bool on_wide_path(Routine routine, int ndigit) {
+  return routine == Routine::ecvt && ndigit > 18;
+}
+
+std::string describe(Routine routine, double value, int ndigit) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s(%a = %.17g, %d)", routine == Routine::ecvt ? "ecvt" : "fcvt", value, value,
+                ndigit);
+  return text;
+}
+
+std::string describe(const NearTie &t) {
+  char text[80];
+  std::snprintf(text, sizeof text, ": %s half by 2^%.2f, bound 2^%.2f%s", t.side > 0 ? "above" : "below",
+                t.log2_distance, t.log2_bound, t.exact_power ? ", exact power" : "");
+  return describe(t.routine, value_of(t.bits), t.ndigit) + text;
+}
+
+reference::Result expected(Routine routine, double value, int ndigit) {
+  return routine == Routine::ecvt ? reference::ecvt_r(value, ndigit, kLen) : reference::fcvt_r(value, ndigit, kLen);
+}
+
+void expect_routine_matches(Routine routine, double value, int ndigit) {
+  char buf[kLen];
+  int decpt = 0;
+  int sign = 0;
+  const int status =
+      (routine == Routine::ecvt ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &decpt, &sign, buf, sizeof buf);
+  const reference::Result want = expected(routine, value, ndigit);
+  EXPECT_EQ(buf, want.digits) << describe(routine, value, ndigit);
+  EXPECT_EQ(decpt, want.decpt) << describe(routine, value, ndigit);
+  EXPECT_EQ(sign, want.sign) << describe(routine, value, ndigit);
+  EXPECT_EQ(status, want.status) << describe(routine, value, ndigit);
+}
+
+TEST(NearTies, EveryNearTieAndTieOfEitherSignThroughTheRoutines) {
+  ASSERT_GT(std::size(near_ties::kNearTies), 1000U);
+  ASSERT_GT(std::size(near_ties::kTies), 10U);
+  for (const NearTie &t : near_ties::kNearTies) {
+    for (const double value : {value_of(t.bits), -value_of(t.bits)}) expect_routine_matches(t.routine, value, t.ndigit);
+  }
+  for (const near_ties::Tie &t : near_ties::kTies) {
+    for (const double value : {value_of(t.bits), -value_of(t.bits)}) expect_routine_matches(t.routine, value, t.ndigit);
+  }
+}
+
+// Whether the path's bound settles the rounding. From below, a product that overshoots R by
+// less than the distance stays under half (an exact product does not overshoot at all); from
+// above, the product is never below R, so it lies past half by at least the distance, which
+// the path sees once that reaches its band.
+bool bound_decides(const NearTie &t, double band_log2) {
+  if (t.side < 0) return t.exact_power || t.log2_distance > t.log2_bound;
+  return t.log2_distance >= band_log2;
+}
+
+struct Tally {
+  int calls = 0;
+  int done = 0;
+  int undecided = 0;
+  int other = 0;
+  int decided_by_bound = 0;
+};
+
+// One call through one path alone: when it answers, the answer is the reference's; it hands
+// on only as undecided, or when the result is too long for the buffer.
+Outcome through_path(Path path, Routine routine, double value, int ndigit, const std::string &what, Tally &tally) {
+  char buf[kLen] = {};
+  int decpt = 0;
+  const Outcome outcome = efgcvt::convert_with(path, function_of(routine), value, ndigit, buf, kLen, &decpt);
+  const reference::Result want = expected(routine, value, ndigit);
+  ++tally.calls;
+  if (outcome == Outcome::done) {
+    ++tally.done;
+    EXPECT_EQ(buf, want.digits) << what;
+    EXPECT_EQ(decpt, want.decpt) << what;
+  } else if (outcome == Outcome::undecided) {
+    ++tally.undecided;
+  } else {
+    ++tally.other;
+    EXPECT_NE(want.status, 0) << "handed on, yet the result fits: " << what;
+  }
+  return outcome;
+}
+
+Tally near_ties_through(Path path, bool wide) {
+  Tally tally;
+  for (const NearTie &t : near_ties::kNearTies) {
+    if (on_wide_path(t.routine, t.ndigit) != wide) continue;
+    const Outcome outcome = through_path(path, t.routine, value_of(t.bits), t.ndigit, describe(t), tally);
+    if (bound_decides(t, wide ? kWideBandLog2 : kNarrowBandLog2)) {
+      ++tally.decided_by_bound;
+      EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << describe(t);
+    }
+  }
+  std::printf("%s path, %d near-ties: %d done, %d undecided, %d too long to answer; the bound decides %d\n",
+              wide ? "wide" : "narrow", tally.calls, tally.done, tally.undecided, tally.other, tally.decided_by_bound);
+  return tally;
+}
+
+// The scaled path at 1 to 18 digits for ecvt and at every place for fcvt, where its 128-bit
+// power leaves an error of at most 2 * 10^n * 2^-127 (ecvt) or 2 * 10^(d+ndigit+1) * 2^-127 (fcvt).
+TEST(NearTies, NearTiesAtTheNarrowBound) {
+  const Tally tally = near_ties_through(Path::scaled, false);
+  EXPECT_GT(tally.decided_by_bound, 1000);  // most: their bounds lie far below the nearest non-ties
+}
+
+// The wide path at 19 to 40 digits, where its 192-bit power leaves an error of at most
+// 2 * 10^n * 2^-189, and none where that power is exact: from 38 digits on, that error
+// reaches past the nearest non-ties, which the path may then hand on.
+TEST(NearTies, NearTiesAtTheWideBound) {
+  const Tally tally = near_ties_through(Path::wide, true);
+  EXPECT_GT(tally.decided_by_bound, 100);  // about half: those above half mostly lie within its band
+}
+
+// Exact ties at the first and last digit counts of each path: a path may hand them on, but
+// whatever it answers is the reference's.
+TEST(NearTies, ExactTiesAtEachPathsEnds) {
+  Tally narrow;
+  Tally wide;
+  for (const near_ties::Tie &t : near_ties::kTies) {
+    const bool on_wide = on_wide_path(t.routine, t.ndigit);
+    const double value = value_of(t.bits);
+    through_path(on_wide ? Path::wide : Path::scaled, t.routine, value, t.ndigit,
+                 describe(t.routine, value, t.ndigit) + ": an exact tie", on_wide ? wide : narrow);
+  }
+  std::printf("exact ties: narrow path %d done, %d undecided of %d; wide path %d done, %d undecided of %d\n",
+              narrow.done, narrow.undecided, narrow.calls, wide.done, wide.undecided, wide.calls);
+  EXPECT_GT(narrow.calls, 0);
+  EXPECT_GT(wide.calls, 0);
+}
+
+}  // namespace
