@@ -69,7 +69,7 @@ struct Route<first, rest...> {
 
   // A positive finite nonzero value's digits into buf, through a buffer of the
   // dispatch's own when the caller's is too short for the paths' whole-word writes.
-  static Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+  [[gnu::always_inline]] static Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
     if (request.room + 1 >= kPathBuffer) return follow(v, request, buf, decpt);
     return through_scratch(v, request, buf, decpt);
   }
@@ -82,7 +82,7 @@ struct Route<first, rest...> {
   }
 };
 
-Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+[[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.function == Function::ecvt) {
     if (request.ndigit <= kScaledMaxDigits) return EcvtShort::convert(v, request, buf, decpt);
     if (request.ndigit <= kWideMaxDigits) return EcvtMiddle::convert(v, request, buf, decpt);

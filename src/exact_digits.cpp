@@ -116,8 +116,7 @@ class Expansion {
   }
 
   // Writes the first n >= 0 digits at out, with zeros past the end of the expansion, and
-  // tells what follows them. The last group written may end the buffer, so it is written
-  // tight; whole words of 19 digits spill nothing.
+  // tells what follows them.
   Tail take(char *out, std::size_t n) {
     std::uint64_t word = head_;
     int count = head_digits_;
@@ -126,7 +125,7 @@ class Expansion {
         const int drop = count - static_cast<int>(n);
         const std::uint64_t unit = kPow10u64[drop];
         const std::uint64_t kept = word / unit;
-        if (count > drop) write_digits_tight(kept, count - drop, out);
+        if (count > drop) write_digits(kept, count - drop, out);
         std::uint64_t rest = word - kept * unit;
         std::uint64_t half = unit / 2;
         if (drop == 0) {

@@ -94,7 +94,7 @@ class IntegerExpansion {
   int shift_;
   std::uint64_t mask_;
   std::uint64_t fraction_;  // over 2^shift_
-  char integer_[24];        // 20 digits, and room for the writer's whole words
+  char integer_[20];
   const char *next_ = integer_;
   const char *integer_end_ = integer_;
   int decpt_ = 0;

@@ -11,8 +11,8 @@ namespace efgcvt {
 
 // Every path has this form. buf holds request.room + 1 bytes, and at least kPathBuffer:
 // a path may write anywhere in them, also when it then answers undecided or declined,
-// since the digit writers store whole words (the dispatch lends a buffer of its own to a
-// caller whose buffer is shorter). On done or cut, buf holds the result and *decpt its
+// since fcvt's short digits are stored sixteen bytes at once (the dispatch lends a buffer
+// of its own to a caller whose buffer is shorter). On done or cut, buf holds the result and *decpt its
 // radix position.
 constexpr std::size_t kPathBuffer = 64;
 using DigitPath = Outcome (*)(const Value &value, const Request &request, char *buf, int *decpt);

@@ -65,7 +65,10 @@ inline std::uint64_t bits_at(const std::uint64_t *words, int from) {
 //   in between:        undecided.
 // Every tie that the wide form meets has an exact power (10^k with 0 <= k <= 82 is an
 // integer of at most 192 bits times a power of two), so Y_j = X_j there and a tie lands
-// on 2^63 exactly; tools/near_ties.py shows how close the nearest non-ties come.
+// on 2^63 exactly. The rest of the band is needed too, at 38 to 40 digits: there
+// tools/near_ties.py finds non-ties below half within the bound (within 2^-63 at 40
+// digits), and with a band of one unit the near-tie fixtures get wrong digits. Below 38
+// digits no non-tie comes within the bound, so there the band is margin.
 constexpr std::uint64_t kWideMargin = std::uint64_t{1} << 8;
 
 }  // namespace

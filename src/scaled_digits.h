@@ -72,8 +72,10 @@ inline Product scale(const Value &v, int k) {
 //   fraction < 2^63 (F < 1/2):          X <= Y < I + 1/2, below half;
 //   fraction > 2^63 (F >= 1/2 + 2^-64): X > Y - 2^-66 > I + 1/2, above half;
 //   fraction = 2^63:                    X may be I + 1/2 exactly, or either side of it.
-// The undecided band is that one value, and it is needed: every exact tie lands in it.
-// No wider band is: the bound leaves a quarter of the last unit spare.
+// The undecided band is that one value. It is needed: every exact tie lands in it, and
+// without it the tie tests fail. No wider one is: the bound is a quarter of the
+// fraction's last unit. (tools/near_ties.py finds the nearest non-ties; some lie above half
+// within the bound, in the band, and go to an exact path, and none below half.)
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
 // For a fraction that is not 2^63, the undecided one.

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -253,7 +254,8 @@ TEST(ScaledDigits, DecimalExponentEstimateIsExactForEveryBinaryExponent) {
   }
 }
 
-// Every length at both ends of its range, with what each writer may and may not spill.
+// Every length at both ends of its range; write_digits writes nothing past its digits,
+// write_significant zero bytes to sixteen.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
@@ -263,13 +265,7 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
       const std::string want = std::to_string(r);
       std::string text(32, '#');
       efgcvt::write_digits(r, length, &text[0]);
-      EXPECT_EQ(text.substr(0, static_cast<std::size_t>(length)), want);
-      // Below eight digits the rest of a word is zero bytes; from eight on nothing spills.
-      const std::size_t spill = length < 8 ? 8 : static_cast<std::size_t>(length);
-      EXPECT_EQ(text.find_first_not_of('\0', static_cast<std::size_t>(length)), spill) << r;
-      std::string tight(32, '#');
-      efgcvt::write_digits_tight(r, length, &tight[0]);
-      EXPECT_EQ(tight, want + std::string(32 - want.size(), '#'));
+      EXPECT_EQ(text, want + std::string(32 - want.size(), '#'));
       if (length <= 16) {
         std::string significant(32, '#');
         EXPECT_EQ(efgcvt::write_significant(r, &significant[0]), length);
@@ -277,9 +273,28 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
       }
     }
   }
-  char padded[8] = {};
+  char padded[6] = {};
   efgcvt::write_digits(42, 5, padded);
   EXPECT_STREQ(padded, "00042");
+}
+
+// The fixed-point chain behind every digit: each pair exact for every r below 10^6, and
+// for the two ends of the eight-digit range, where its error is largest.
+TEST(DigitWriter, PairChainIsExactOverItsRange) {
+  char text[9] = {};
+  char want[16];
+  for (std::uint32_t r = 0; r < 1000000; ++r) {
+    efgcvt::write_group(r, 6, text);
+    std::snprintf(want, sizeof want, "%06u", r);
+    ASSERT_EQ(std::string(text, 6), want) << r;
+  }
+  for (std::uint32_t from : {0U, 99000000U}) {
+    for (std::uint32_t r = from; r < from + 1000000; ++r) {
+      efgcvt::write_group(r, 8, text);
+      std::snprintf(want, sizeof want, "%08u", r);
+      ASSERT_EQ(std::string(text, 8), want) << r;
+    }
+  }
 }
 
 }  // namespace
