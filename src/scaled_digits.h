@@ -9,6 +9,7 @@
 #define EFGCVT_SCALED_DIGITS_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "digit_writer.h"
 #include "logarithms.h"
@@ -49,23 +50,22 @@ struct Product {
 
 // For 10^-2 <= X < 2 * 10^18, which every caller ensures.
 inline Product scale(const Value &v, int k) {
-  const Pow10Entry &c = kPow10[k - kPow10Min];
-  const Uint128 low = multiply(v.m, c.lo);
-  const Uint128 high = multiply(v.m, c.hi);
-  const std::uint64_t p0 = low.lo;
-  const std::uint64_t p1 = high.lo + low.hi;
-  const std::uint64_t p2 = high.hi + (p1 < low.hi ? 1 : 0);
-  // Y = (p2:p1:p0) / 2^point. With 2^179 <= m * c < 2^181 and 10^-2 <= Y < 2^61,
-  // 118 <= point <= 187: the integer part starts in p1 or p2, and the fraction's 64 bits
-  // lie within the product.
+  // Y = m * c / 2^point, and 118 <= point <= 187 (from 2^179 <= m * c < 2^181 and
+  // 10^-2 <= Y < 2^61). m is first shifted up by lift = max(0, 128 - point) <= 10 bits,
+  // which m < 2^53 leaves room for: the point then lies at 128 or above, always in the
+  // top word of the 192-bit product, and one shift by point - 128 serves every value,
+  // without a branch on where the point lies.
   const int point = 127 - v.q - floor_log2_pow10(k);
   EFGCVT_HOLDS(point >= 118 && point <= 187);
-  if (point >= 128) {
-    const int shift = point - 128;
-    return {p2 >> shift, shift == 0 ? p1 : (p1 >> shift) | (p2 << (64 - shift))};
-  }
-  const int shift = point - 64;
-  return {(p1 >> shift) | (p2 << (64 - shift)), (p0 >> shift) | (p1 << (64 - shift))};
+  const int lift = point < 128 ? 128 - point : 0;
+  const std::uint64_t m = v.m << lift;
+  const Pow10Entry &c = kPow10[k - kPow10Min];
+  const Uint128 low = multiply(m, c.lo);
+  const Uint128 high = multiply(m, c.hi);
+  const std::uint64_t p1 = high.lo + low.hi;
+  const std::uint64_t p2 = high.hi + (p1 < low.hi ? 1 : 0);
+  const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 59
+  return {p2 >> shift, shift_right(p2, p1, shift)};
 }
 
 // Rounding X to an integer from Y = I + F, with Y - X < 2^-66:
@@ -83,13 +83,47 @@ inline Tail tail_of(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2);
 }
 
+// A whole number below 2^64 needs no product: its digits are its own, and those that a
+// call asks for past them are zeros. Whole is set when v is one.
+inline bool whole_number(const Value &v, std::uint64_t *whole) {
+  if (static_cast<unsigned>(v.q + 52) > 63) return false;  // q outside -52 to 11
+  if (v.q >= 0) {
+    *whole = v.m << v.q;
+    return true;
+  }
+  *whole = v.m >> -v.q;
+  return (*whole << -v.q) == v.m;
+}
+
+// count zeros at out, up to 24 of them in three whole words (the buffer has the room).
+inline void write_zeros(std::size_t count, char *out) {
+  if (count > 24) {
+    std::memset(out, '0', count);
+    return;
+  }
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+  std::memcpy(out, &kZeros, 8);
+  std::memcpy(out + 8, &kZeros, 8);
+  std::memcpy(out + 16, &kZeros, 8);
+}
+
 [[gnu::always_inline]] inline Outcome scaled_ecvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int n = request.ndigit;
+  std::uint64_t whole;
+  if (whole_number(v, &whole)) {
+    const int count = digit_count(whole);
+    if (count <= n) {
+      write_digits(whole, count, buf);
+      write_zeros(static_cast<std::size_t>(n - count), buf + count);
+      buf[n] = '\0';
+      *decpt = count;
+      return Outcome::done;
+    }
+  }
   const int d = estimated_log10(v);
   // With d exact, X = v * 10^(n-1-d) lies in [10^(n-1), 10^n); with d one too small, in
   // [10^n, 2 * 10^n), one digit too many, and the digits round X / 10 instead.
   const Product y = scale(v, n - 1 - d);
-  const bool over = y.integer >= kPow10u64[n];
   // Rounding X / 10 = (I + F) / 10 goes by the digit dropped and F: a 5 with F < 2^-64
   // (fraction 0) may be an exact tie, or lie a hair above or below one. With no digits
   // asked for, I = 1 with fraction 0 may be X a hair below 1, whose radix position is
@@ -98,12 +132,21 @@ inline Tail tail_of(std::uint64_t fraction) {
   // chosen without a branch.
   const std::uint64_t tenth = y.integer / 10;
   const std::uint64_t dropped = y.integer - tenth * 10;
-  const bool undecided =
-      over ? y.fraction == 0 && (dropped == 5 || n == 0) : y.fraction == kHalf;
-  if (undecided) return Outcome::undecided;
-  const std::uint64_t kept = over ? tenth : y.integer;
-  const Tail tail = over ? static_cast<Tail>((dropped >= 5 ? 1 : 0) * 2) : tail_of(y.fraction);
-  return finish_number(request, kept, tail, d + 1 + (over ? 1 : 0), buf, decpt);
+  // 1 where I >= 10^n, by the sign of a difference (both are below 2^63) rather than a
+  // comparison, which compilers turn into a branch here.
+  const std::uint64_t over = (kPow10u64[n] - 1 - y.integer) >> 63;
+  const std::uint64_t pick = 0 - over;  // all ones where one digit too many
+  const std::uint64_t undecided_over =
+      (y.fraction == 0 ? 1U : 0U) & ((dropped == 5 ? 1U : 0U) | (n == 0 ? 1U : 0U));
+  const std::uint64_t undecided_fits = y.fraction == kHalf ? 1U : 0U;
+  if (((undecided_over & over) | (undecided_fits & ~over)) != 0) return Outcome::undecided;  // rare: predicted
+  const std::uint64_t kept = y.integer ^ ((y.integer ^ tenth) & pick);
+  // The tail's value is twice "above half": the dropped digit's (dropped >= 5, as
+  // (dropped + 11) / 16) or the fraction's top bit.
+  const std::uint64_t above_dropped = (dropped + 11) >> 4;
+  const std::uint64_t above_fraction = y.fraction >> 63;
+  const auto tail = static_cast<Tail>(2 * (above_fraction ^ ((above_fraction ^ above_dropped) & pick)));
+  return finish_number(request, kept, tail, d + 1 + static_cast<int>(over), buf, decpt);
 }
 
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -112,6 +155,17 @@ inline Tail tail_of(std::uint64_t fraction) {
   // X = v * 10^places < 2 * 10^(reach + 1): below 2 * 10^18 from here on, and below 1/2,
   // which rounds to zero, when reach <= -3.
   if (reach > kScaledMaxReach) return Outcome::declined;
+  std::uint64_t whole;
+  if (places >= 0 && whole_number(v, &whole)) {
+    const auto count = static_cast<std::size_t>(digit_count(whole));
+    const std::size_t size = count + static_cast<std::size_t>(places);
+    if (size > request.room) return Outcome::too_long;
+    write_digits(whole, static_cast<int>(count), buf);
+    write_zeros(static_cast<std::size_t>(places), buf + count);
+    buf[size] = '\0';
+    *decpt = static_cast<int>(count);
+    return Outcome::done;
+  }
   std::uint64_t kept = 0;
   Tail tail = Tail::below_half;
   if (reach >= -2) {

@@ -88,6 +88,17 @@ constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t lo
   return {q1, r};
 }
 
+// The low 64 bits of (high:low) >> shift, 0 <= shift < 64: one double shift where the
+// compiler has a 128-bit integer.
+constexpr std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift) {
+#if EFGCVT_NATIVE_UINT128
+  __extension__ using native = unsigned __int128;
+  return static_cast<std::uint64_t>(((static_cast<native>(high) << 64) | low) >> (shift & 63));
+#else
+  return ((high << 1) << (63 - shift)) | (low >> shift);
+#endif
+}
+
 // a + b for 128-bit a and 64-bit b.
 constexpr Uint128 add(Uint128 a, std::uint64_t b) {
   const std::uint64_t lo = a.lo + b;
