@@ -38,9 +38,10 @@ char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
      fcvt(123.456, -1) -> "120",   decpt 3     fcvt(0.04, 1)     -> "00", decpt 1
      fcvt(1e308, 13)   -> all 309 integer digits and 13 zeros, decpt 309
    A result that rounds to zero is 1 + max(ndigit, 0) zeros, decpt 1: fcvt(0, -3) -> "0".
-   The digits live in a second 323-byte buffer, fcvt's own; when they would need more
-   than 322 characters, the value comes back rounded at the finest place whose result
-   fits: 322 significant digits, or 322 zeros for fcvt(0x1p-1074, 322). */
+   The digits live in a second 323-byte buffer, fcvt's own. A result that would need
+   more than 322 characters comes back as ecvt(value, 322) gives it, with its decpt
+   (fcvt(1e308, 14) -> 322 significant digits, decpt 309), or, when it is zero, as 322
+   zeros, decpt 1 (fcvt(0x1p-1074, 322) -> 322 zeros, though at 324 places it is "5"). */
 char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
 
 /* value written into buf as sprintf's "%.*g" writes it with precision ndigit (0 counts as

@@ -3,32 +3,37 @@
 #ifndef EFGCVT_PATHS_H
 #define EFGCVT_PATHS_H
 
+#include <cstddef>
+
 #include "rounding.h"
 #include "scaled_digits.h"
 #include "value.h"
 
 namespace efgcvt {
 
-// Every path has this form. buf holds request.room + 1 bytes, and at least kPathBuffer:
-// a path may write anywhere in them, also when it then answers undecided or declined,
-// since fcvt's short digits are stored sixteen bytes at once (the dispatch lends a buffer
-// of its own to a caller whose buffer is shorter). On done or cut, buf holds the result and *decpt its
-// radix position.
+// Every path has the form
+//     Outcome path(const Value &value, const Request &request, char *buf, int *decpt);
+// buf holds request.room + 1 bytes, and at least kPathBuffer: a path may write anywhere
+// in them, also when it then answers undecided or declined, since fcvt's short digits
+// are stored sixteen bytes at once (the dispatch lends a buffer of its own to a caller
+// whose buffer is shorter). On done or cut, buf holds the result and *decpt its radix
+// position. A new path is declared here, takes its place in the dispatch table in
+// src/cvt_r.cpp, and ends in finish or finish_number (src/rounding.h).
 constexpr std::size_t kPathBuffer = 64;
-using DigitPath = Outcome (*)(const Value &value, const Request &request, char *buf, int *decpt);
 
-// The short band's path is inline, in its own header: scaled, ecvt of up to
-// kScaledMaxDigits digits and fcvt while d + ndigit <= kScaledMaxReach (src/scaled_digits.h).
+// scaled: ecvt of up to kScaledMaxDigits digits, fcvt while d + ndigit <= kScaledMaxReach.
+// Inline, in src/scaled_digits.h, since it answers most short calls.
 
-// src/scaled_digits.cpp. wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits.
+// wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits (src/wide_digits.cpp).
 // Both scaled paths answer undecided near a rounding boundary.
 constexpr int kWideMaxDigits = 40;
 Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
-// src/integer_digits.cpp. integer: m * 2^q with -60 <= q <= 11, at any length.
+// integer: m * 2^q with -60 <= q <= 11, at any length (src/integer_digits.cpp).
 Outcome integer_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
-// src/exact_digits.cpp: any value at any length; done, cut or too_long, never handing on.
+// exact: any value at any length; done, cut or too_long, never handing on
+// (src/exact_digits.cpp).
 Outcome exact_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 }  // namespace efgcvt

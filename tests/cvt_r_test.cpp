@@ -194,8 +194,9 @@ TEST(FcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
       {123.456, 2, "1235", 3, 0, -1, 5},
       {123.456, 1, "1235", 3, 0, 0, 5},  // exactly fills the buffer
       {0.0, 5, "000", 1, 0, -1, 4},
-      {1e-300, 5, "000", 1, 0, -1, 4},                            // zero at 5 places, and at 2, the finest that fits
-      {kMinSubnormal, 322, then_zeros("0", 321), 1, 0, -1, 323},  // its zero form is one too long
+      {1e-300, 5, "000", 1, 0, -1, 4},                            // the zero form cut to what fits
+      {kMinSubnormal, 322, then_zeros("0", 321), 1, 0, -1, 323},  // its zero form is one too long: cut
+      {kMinSubnormal, 324, "5", -323, 0, 0, 323},                 // though a finer place fits
       {kMinSubnormal, 321, then_zeros("0", 321), 1, 0, 0, 323},
       {0.5, 400, then_zeros("5", 321), 0, 0, -1, 323},  // not zero: 322 significant digits
       {1.0, INT_MAX, then_zeros("1", 321), 1, 0, -1, 323},

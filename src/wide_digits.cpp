@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The wide scaled path: ecvt of 19 to 40 digits from one 64 x 192-bit product, as the narrow one does.
+// The wide scaled path: ecvt of 19 to 40 digits from one 64 x 192-bit product, as the narrow one gets 18.
 #include <cstdint>
 
 #include "paths.h"
-#include "scaled_digits.h"
 
 namespace efgcvt {
 namespace {
