@@ -161,22 +161,17 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   return -1;
 }
 
-Outcome convert_with(Path path, Function function, double value, int ndigit, char *buf, std::size_t len,
-                     int *decpt) {
+Outcome convert_with(Path path, Function function, double value, int ndigit, char *buf, std::size_t len, int *decpt) {
   const Value v = decompose(value);
   const std::size_t room = len - 1;
   int n = ndigit;
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
   switch (path) {
-    case Path::scaled:
-      return Route<Path::scaled>::convert(v, request, buf, decpt);
-    case Path::wide:
-      return Route<Path::wide>::convert(v, request, buf, decpt);
-    case Path::integer:
-      return Route<Path::integer>::convert(v, request, buf, decpt);
-    default:
-      return Route<Path::exact>::convert(v, request, buf, decpt);
+    case Path::scaled: return Route<Path::scaled>::convert(v, request, buf, decpt);
+    case Path::wide: return Route<Path::wide>::convert(v, request, buf, decpt);
+    case Path::integer: return Route<Path::integer>::convert(v, request, buf, decpt);
+    default: return Route<Path::exact>::convert(v, request, buf, decpt);
   }
 }
 

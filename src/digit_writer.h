@@ -71,22 +71,14 @@ template <int kCount>
 
 [[gnu::always_inline]] inline void write_group(std::uint32_t r, int count, char *out) {
   switch (count) {
-    case 1:
-      return write_group_of<1>(r, out);
-    case 2:
-      return write_group_of<2>(r, out);
-    case 3:
-      return write_group_of<3>(r, out);
-    case 4:
-      return write_group_of<4>(r, out);
-    case 5:
-      return write_group_of<5>(r, out);
-    case 6:
-      return write_group_of<6>(r, out);
-    case 7:
-      return write_group_of<7>(r, out);
-    default:
-      return write_group_of<8>(r, out);
+    case 1: return write_group_of<1>(r, out);
+    case 2: return write_group_of<2>(r, out);
+    case 3: return write_group_of<3>(r, out);
+    case 4: return write_group_of<4>(r, out);
+    case 5: return write_group_of<5>(r, out);
+    case 6: return write_group_of<6>(r, out);
+    case 7: return write_group_of<7>(r, out);
+    default: return write_group_of<8>(r, out);
   }
 }
 

@@ -30,7 +30,7 @@ Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t cou
     while (i > 0 && buf[i - 1] == '9') buf[--i] = '0';
     if (i > 0) {
       ++buf[i - 1];
-      return finish(request, buf, count, Tail::below_half, decpt, decpt_out);
+      return complete(request, buf, count, decpt, decpt_out);
     }
     if (!fixed_place) {  // 9.995 to 3 digits: "100", one place further right
       buf[0] = '1';

@@ -24,11 +24,11 @@ struct Request {
 };
 
 enum class Outcome : unsigned char {
-  done,        // the result, its NUL and *decpt are written
-  cut,         // fcvt's zero form did not fit: as many zeros as fit are written
-  too_long,    // an fcvt result that does not fit: the dispatch asks again for room significant digits
-  undecided,   // too close to a rounding boundary for this path's precision: ask an exact path
-  declined,    // not a value or length that this path takes
+  done,       // the result, its NUL and *decpt are written
+  cut,        // fcvt's zero form did not fit: as many zeros as fit are written
+  too_long,   // an fcvt result that does not fit: the dispatch asks again for room significant digits
+  undecided,  // too close to a rounding boundary for this path's precision: ask an exact path
+  declined,   // not a value or length that this path takes
 };
 
 // What follows the digits that a path keeps, as far as rounding cares. The values make
@@ -76,6 +76,16 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
   return static_cast<long long>(decpt) + ndigit;
 }
 
+// The end of every written result: fcvt's zeros after the count digits, the NUL, decpt.
+[[gnu::always_inline]] inline Outcome complete(const Request &request, char *buf, std::size_t count, int decpt,
+                                               int *decpt_out) {
+  const std::size_t zeros = zeros_after(request);
+  if (zeros != 0) std::memset(buf + count, '0', zeros);
+  buf[count + zeros] = '\0';
+  *decpt_out = decpt;
+  return Outcome::done;
+}
+
 // The rare ends of finish, out of line: a carry through a 9, no digits at all.
 Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
                               int *decpt_out);
@@ -88,11 +98,7 @@ Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t cou
     // One branch, and a predictable one: a rounding up that carries past a 9 is rare.
     if ((up & (last == '9' ? 1U : 0U)) == 0) {
       last = static_cast<char>(last + static_cast<char>(up));
-      const std::size_t zeros = zeros_after(request);
-      if (zeros != 0) std::memset(buf + count, '0', zeros);
-      buf[count + zeros] = '\0';
-      *decpt_out = decpt;
-      return Outcome::done;
+      return complete(request, buf, count, decpt, decpt_out);
     }
   }
   return finish_carry_or_empty(request, buf, count, tail, decpt, decpt_out);
@@ -122,10 +128,7 @@ Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t cou
   if (count > 16) write_digits(r, count, buf);
   const std::size_t zeros = zeros_after(request);
   if (static_cast<std::size_t>(count) + zeros > request.room) return Outcome::too_long;
-  if (zeros != 0) std::memset(buf + count, '0', zeros);
-  buf[static_cast<std::size_t>(count) + zeros] = '\0';
-  *decpt_out = count - request.ndigit;
-  return Outcome::done;
+  return complete(request, buf, static_cast<std::size_t>(count), count - request.ndigit, decpt_out);
 }
 
 // For the paths that read a value's digits in order, the integer and the exact path: the

@@ -136,8 +136,7 @@ inline void write_zeros(std::size_t count, char *out) {
   // comparison, which compilers turn into a branch here.
   const std::uint64_t over = (kPow10u64[n] - 1 - y.integer) >> 63;
   const std::uint64_t pick = 0 - over;  // all ones where one digit too many
-  const std::uint64_t undecided_over =
-      (y.fraction == 0 ? 1U : 0U) & ((dropped == 5 ? 1U : 0U) | (n == 0 ? 1U : 0U));
+  const std::uint64_t undecided_over = (y.fraction == 0 ? 1U : 0U) & ((dropped == 5 ? 1U : 0U) | (n == 0 ? 1U : 0U));
   const std::uint64_t undecided_fits = y.fraction == kHalf ? 1U : 0U;
   if (((undecided_over & over) | (undecided_fits & ~over)) != 0) return Outcome::undecided;  // rare: predicted
   const std::uint64_t kept = y.integer ^ ((y.integer ^ tenth) & pick);

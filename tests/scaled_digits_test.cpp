@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The scaled paths on their own: ties and their neighbours at each bound, the tables' ends, the estimates, the digit writer.
+// The scaled paths on their own: ties and their neighbours at each bound, the tables' ends, the estimates, the digit
+// writer.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -159,8 +160,8 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
       {DBL_MAX, Routine::fcvt, -308},      // "2" and 308 zeros
       {kMinSubnormal, Routine::ecvt, 18},  // 10^341, the table's last
       {kMinSubnormal, Routine::fcvt, 341},
-      {kMinSubnormal, Routine::fcvt, 322},  // rounds to zero: 323 characters do not fit, cut to 322
-      {1.2e17, Routine::fcvt, 1},          // 19 digits: X = 1.2 * 10^18
+      {kMinSubnormal, Routine::fcvt, 322},       // rounds to zero: 323 characters do not fit, cut to 322
+      {1.2e17, Routine::fcvt, 1},                // 19 digits: X = 1.2 * 10^18
       {0x1.fffffffffffffp56, Routine::fcvt, 1},  // the largest with 19: X below 1.5 * 10^18
       {DBL_MIN, Routine::ecvt, 18},
       {DBL_MAX, Routine::ecvt, 18},
@@ -264,11 +265,11 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
       EXPECT_EQ(efgcvt::digit_count(r), length) << r;
       const std::string want = std::to_string(r);
       std::string text(32, '#');
-      efgcvt::write_digits(r, length, &text[0]);
+      efgcvt::write_digits(r, length, text.data());
       EXPECT_EQ(text, want + std::string(32 - want.size(), '#'));
       if (length <= 16) {
         std::string significant(32, '#');
-        EXPECT_EQ(efgcvt::write_significant(r, &significant[0]), length);
+        EXPECT_EQ(efgcvt::write_significant(r, significant.data()), length);
         EXPECT_EQ(significant, want + std::string(16 - want.size(), '\0') + std::string(16, '#'));
       }
     }

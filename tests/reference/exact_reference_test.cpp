@@ -38,7 +38,7 @@ class Natural {
     }
   }
 
-  std::string decimal() const {
+  [[nodiscard]] std::string decimal() const {
     std::string text = std::to_string(limbs_.back());
     for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
       const std::string limb = std::to_string(limbs_[i]);
@@ -147,25 +147,25 @@ TEST(ExactReference, RandomDoublesMatchExactIntegers) {
 
 TEST(ExactReference, RoundsTiesToEvenCarriesAndFitsTheBuffer) {
   const struct {
-    bool fcvt;
-    double value;
-    int ndigit;
-    std::size_t len;
     reference::Result want;
+    double value;
+    std::size_t len;
+    int ndigit;
+    bool fcvt;
   } cases[] = {
-      {false, 0.125, 2, 323, {"12", 0, 0, 0}},        // a tie, down to even
-      {false, 0.046875, 4, 323, {"4688", -1, 0, 0}},  // a tie, up to even
-      {false, -3.5, 1, 323, {"4", 1, 1, 0}},
-      {false, 9.5, 1, 323, {"1", 2, 0, 0}},       // a tie, up into a new digit
-      {false, 999.96, 3, 323, {"100", 4, 0, 0}},  // a carry through every digit
-      {false, 9.999, 0, 323, {"", 1, 0, 0}},      // no digits: decpt unrounded
-      {false, 9.96, 3, 3, {"10", 2, 0, -1}},      // rounded to the two digits that fit
-      {true, 0.05, 1, 323, {"1", 0, 0, 0}},       // 0.05000000000000000277...: just past a tie
-      {true, 0.5, 0, 323, {"0", 1, 0, 0}},        // a tie, down to zero
-      {true, 99.5, 0, 323, {"100", 3, 0, 0}},     // a tie, up through the nines
-      {true, 250.0, -2, 323, {"200", 3, 0, 0}},   // a tie left of the point
-      {true, 123.456, 2, 5, {"1235", 3, 0, -1}},  // too long: rounded at the finest place that fits
-      {true, 1e-300, 5, 4, {"000", 1, 0, -1}},    // zero, too long: as many zeros as fit
+      {{"12", 0, 0, 0}, 0.125, 323, 2, false},        // a tie, down to even
+      {{"4688", -1, 0, 0}, 0.046875, 323, 4, false},  // a tie, up to even
+      {{"4", 1, 1, 0}, -3.5, 323, 1, false},
+      {{"1", 2, 0, 0}, 9.5, 323, 1, false},       // a tie, up into a new digit
+      {{"100", 4, 0, 0}, 999.96, 323, 3, false},  // a carry through every digit
+      {{"", 1, 0, 0}, 9.999, 323, 0, false},      // no digits: decpt unrounded
+      {{"10", 2, 0, -1}, 9.96, 3, 3, false},      // rounded to the two digits that fit
+      {{"1", 0, 0, 0}, 0.05, 323, 1, true},       // 0.05000000000000000277...: just past a tie
+      {{"0", 1, 0, 0}, 0.5, 323, 0, true},        // a tie, down to zero
+      {{"100", 3, 0, 0}, 99.5, 323, 0, true},     // a tie, up through the nines
+      {{"200", 3, 0, 0}, 250.0, 323, -2, true},   // a tie left of the point
+      {{"1235", 3, 0, -1}, 123.456, 5, 2, true},  // too long: rounded at the finest place that fits
+      {{"000", 1, 0, -1}, 1e-300, 4, 5, true},    // zero, too long: as many zeros as fit
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << (c.fcvt ? "fcvt_r(" : "ecvt_r(") << c.value << ", " << c.ndigit << ", len "
