@@ -63,7 +63,9 @@ struct Route<first, rest...> {
     return outcome;
   }
 
-  [[gnu::noinline]] static Outcome hand_on(const Value &v, const Request &request, char *buf, int *decpt) {
+  // The rest of the route, out of line. It takes the value and the request as copies so
+  // that the inlined first try keeps them in registers.
+  [[gnu::noinline]] static Outcome hand_on(Value v, Request request, char *buf, int *decpt) {
     return follow(v, request, buf, decpt);
   }
 
@@ -74,7 +76,7 @@ struct Route<first, rest...> {
     return through_scratch(v, request, buf, decpt);
   }
 
-  [[gnu::noinline]] static Outcome through_scratch(const Value &v, const Request &request, char *buf, int *decpt) {
+  [[gnu::noinline]] static Outcome through_scratch(Value v, Request request, char *buf, int *decpt) {
     char scratch[kPathBuffer];
     const Outcome outcome = follow(v, request, scratch, decpt);
     if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
@@ -101,7 +103,7 @@ struct Route<first, rest...> {
 }
 
 // Infinity and NaN: "inf" or "nan", as much of it as fits.
-[[gnu::noinline]] int non_finite(const Value &v, int *decpt, char *buf, std::size_t room) {
+[[gnu::noinline]] int non_finite(Value v, int *decpt, char *buf, std::size_t room) {
   took(Path::special);
   const std::size_t n = room < 3 ? room : 3;
   std::memcpy(buf, v.kind == Class::nan ? "nan" : "inf", n);
@@ -111,7 +113,7 @@ struct Route<first, rest...> {
 }
 
 // ecvt's digits: ndigit significant ones, or the first room of them when more do not fit.
-[[gnu::noinline]] int significant(const Value &v, std::size_t wanted, int *decpt, char *buf, std::size_t room) {
+[[gnu::noinline]] int significant(Value v, std::size_t wanted, int *decpt, char *buf, std::size_t room) {
   const std::size_t n = wanted < room ? wanted : room;
   const int status = wanted > room ? -1 : 0;
   if (v.kind == Class::zero) {
@@ -127,6 +129,18 @@ struct Route<first, rest...> {
 
 }  // namespace
 
+namespace {
+
+// Everything but the common case, out of line, from the value itself.
+[[gnu::noinline]] int ecvt_rest(double value, int ndigit, int *decpt, char *buf, std::size_t len) {
+  const Value v = decompose(value);
+  if (buf == nullptr || len == 0) return no_buffer(decpt);
+  if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
+  return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
+}
+
+}  // namespace
+
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
   const Value v = decompose(value);
   *sign = v.sign;
@@ -135,9 +149,7 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     convert(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
     return 0;
   }
-  if (buf == nullptr || len == 0) return no_buffer(decpt);
-  if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
-  return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
+  return ecvt_rest(value, ndigit, decpt, buf, len);
 }
 
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {

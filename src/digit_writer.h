@@ -112,12 +112,13 @@ inline void store_in_order(std::uint64_t word, char *out) {
     write_group(static_cast<std::uint32_t>(high), count - 8, out);
     write_group_of<8>(static_cast<std::uint32_t>(r - high * 100000000), out + count - 8);
   } else {
+    // Both quotients from r at once, rather than one from the other's remainder: the
+    // groups' chains then start together.
     const std::uint64_t high = r / 10000000000000000;
-    const std::uint64_t low = r - high * 10000000000000000;
-    const std::uint64_t middle = low / 100000000;
+    const std::uint64_t upper = r / 100000000;
     write_group(static_cast<std::uint32_t>(high), count - 16, out);
-    write_group_of<8>(static_cast<std::uint32_t>(middle), out + count - 16);
-    write_group_of<8>(static_cast<std::uint32_t>(low - middle * 100000000), out + count - 8);
+    write_group_of<8>(static_cast<std::uint32_t>(upper - high * 100000000), out + count - 16);
+    write_group_of<8>(static_cast<std::uint32_t>(r - upper * 100000000), out + count - 8);
   }
 }
 

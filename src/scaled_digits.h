@@ -78,6 +78,12 @@ inline Product scale(const Value &v, int k) {
 // within the bound, in the band, and go to an exact path, and none below half.)
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
+// 1 for zero, else 0, by arithmetic: compilers make a branch of a comparison whose
+// outcome they cannot know, and several here are as good as random.
+inline std::uint64_t is_zero(std::uint64_t x) {
+  return ((x | (0 - x)) >> 63) ^ 1;
+}
+
 // For a fraction that is not 2^63, the undecided one.
 inline Tail tail_of(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2);
@@ -136,8 +142,9 @@ inline void write_zeros(std::size_t count, char *out) {
   // comparison, which compilers turn into a branch here.
   const std::uint64_t over = (kPow10u64[n] - 1 - y.integer) >> 63;
   const std::uint64_t pick = 0 - over;  // all ones where one digit too many
-  const std::uint64_t undecided_over = (y.fraction == 0 ? 1U : 0U) & ((dropped == 5 ? 1U : 0U) | (n == 0 ? 1U : 0U));
-  const std::uint64_t undecided_fits = y.fraction == kHalf ? 1U : 0U;
+  const std::uint64_t undecided_over =
+      is_zero(y.fraction) & (is_zero(dropped ^ 5) | is_zero(static_cast<std::uint64_t>(n)));
+  const std::uint64_t undecided_fits = is_zero(y.fraction ^ kHalf);
   if (((undecided_over & over) | (undecided_fits & ~over)) != 0) return Outcome::undecided;  // rare: predicted
   const std::uint64_t kept = y.integer ^ ((y.integer ^ tenth) & pick);
   // The tail's value is twice "above half": the dropped digit's (dropped >= 5, as

@@ -23,26 +23,26 @@ inline std::uint64_t bits_of(double value) {
   return bits;
 }
 
-enum class Class { zero, finite, infinite, nan };
+enum class Class : unsigned char { zero, finite, infinite, nan };
 
 // A positive finite nonzero value is m * 2^q with 2^52 <= m < 2^53: subnormals are
-// shifted up to that form too, so q runs from -1126 to 971. `magnitude` keeps the bits
-// with the sign cleared, which some paths test directly.
+// shifted up to that form too, so q runs from -1126 to 971. Sixteen bytes, so that it
+// travels in two registers.
 struct Value {
-  std::uint64_t magnitude;
   std::uint64_t m;
-  int q;
-  int sign;
+  std::int32_t q;
+  unsigned char sign;
   Class kind;
 };
 
 inline Value decompose(double v) {
   const std::uint64_t bits = bits_of(v);
-  Value value{bits & ~kSignBit, 0, 0, static_cast<int>(bits >> 63), Class::finite};
-  const auto biased = static_cast<int>(value.magnitude >> 52);
-  const std::uint64_t fraction = value.magnitude & kFractionMask;
-  if (value.magnitude - 1 >= kInfinityBits - 1) {  // zero wraps around to the top
-    value.kind = value.magnitude == 0 ? Class::zero : fraction == 0 ? Class::infinite : Class::nan;
+  const std::uint64_t magnitude = bits & ~kSignBit;
+  Value value{0, 0, static_cast<unsigned char>(bits >> 63), Class::finite};
+  const auto biased = static_cast<int>(magnitude >> 52);
+  const std::uint64_t fraction = magnitude & kFractionMask;
+  if (magnitude - 1 >= kInfinityBits - 1) {  // zero wraps around to the top
+    value.kind = magnitude == 0 ? Class::zero : fraction == 0 ? Class::infinite : Class::nan;
   } else if (biased != 0) {
     value.m = fraction | (std::uint64_t{1} << 52);
     value.q = biased - 1075;
