@@ -17,26 +17,23 @@ namespace {
 
 // The dispatch. Each route lists the paths that a call tries in turn; one that declines
 // the value or length, or is undecided near a rounding boundary, hands the call on, and
-// the exact path answers everything. d is the estimate of floor(log10(v)).
+// the exact path answers everything. d is the estimate of floor(log10(v)); "integer
+// range" is m * 2^q with -60 <= q <= 11, where the integer path is exact and as fast as
+// any other at these lengths (it cannot beat one multiplication in the short ones).
 //
-//   route       the call                paths, in turn                  bound on Y - X
-//   EcvtShort   0 to 18 digits          scaled, integer, exact          scaled: 2^-66
-//   EcvtMiddle  19 to 40 digits         integer, wide, exact            wide: 2^-56
-//   EcvtLong    41 digits and more      integer, exact
-//   FcvtShort   d + ndigit <= 17        scaled, integer, exact          scaled: 2^-66
-//               (at most 19 digits)
-//   FcvtLong    any other place         integer, exact
-//
-// The integer path goes first in the middle and long routes because it is exact and as
-// fast there; in the short ones it cannot beat one multiplication.
+//   route          the call                                paths, in turn          bound on Y - X
+//   EcvtShort      0 to 18 digits                          scaled, integer, exact  scaled: 2^-66
+//   IntegerFirst   19 to 40 digits in the integer range,   integer, exact
+//                  41 and more, any other fcvt place
+//   EcvtMiddle     19 to 40 digits, other values           wide, exact             wide: 2^-56
+//   FcvtShort      d + ndigit <= 17 (up to 19 digits)      scaled, integer, exact  scaled: 2^-66
 template <Path... paths>
 struct Route;
 
 using EcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
-using EcvtMiddle = Route<Path::integer, Path::wide, Path::exact>;
-using EcvtLong = Route<Path::integer, Path::exact>;
+using IntegerFirst = Route<Path::integer, Path::exact>;
+using EcvtMiddle = Route<Path::wide, Path::exact>;
 using FcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
-using FcvtLong = Route<Path::integer, Path::exact>;
 
 template <Path path>
 [[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -87,13 +84,13 @@ struct Route<first, rest...> {
 [[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.function == Function::ecvt) {
     if (request.ndigit <= kScaledMaxDigits) return EcvtShort::convert(v, request, buf, decpt);
-    if (request.ndigit <= kWideMaxDigits) return EcvtMiddle::convert(v, request, buf, decpt);
-    return EcvtLong::convert(v, request, buf, decpt);
+    if (request.ndigit <= kWideMaxDigits && !integer_path_takes(v)) return EcvtMiddle::convert(v, request, buf, decpt);
+    return IntegerFirst::convert(v, request, buf, decpt);
   }
   if (static_cast<long long>(estimated_log10(v)) + request.ndigit <= kScaledMaxReach) {
     return FcvtShort::convert(v, request, buf, decpt);
   }
-  return FcvtLong::convert(v, request, buf, decpt);
+  return IntegerFirst::convert(v, request, buf, decpt);
 }
 
 [[gnu::noinline]] int no_buffer(int *decpt) {

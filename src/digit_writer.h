@@ -122,25 +122,20 @@ inline void store_in_order(std::uint64_t word, char *out) {
   }
 }
 
-// The digits of 0 < r < 10^16 without leading zeros at out, and their count. Always
-// stores sixteen bytes, zero bytes after the digits, and branches only on r < 10^8, not
-// on the count: where counts vary from call to call, as fcvt's do, that branch would be
-// mispredicted.
+// The digits of 0 < r < 10^16 without leading zeros at out, and their count, by whole
+// words stored where the count puts them, not by code chosen by the count: where counts
+// vary from call to call, as fcvt's do, that choice would be mispredicted. Up to eight
+// digits are one word (zero bytes after them, to out + 8); more are two, the second
+// overwriting the first's spill. The one branch, r < 10^8, is steady on most data.
 inline int write_significant(std::uint64_t r, char *out) {
   const int count = digit_count(r);
-  if (r < 100000000) {  // one word: short results are the common ones
+  if (r < 100000000) {
     store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
-    store_in_order(0, out + 8);
     return count;
   }
   const std::uint64_t high = r / 100000000;
-  const std::uint64_t first = eight_digits(static_cast<std::uint32_t>(high));
-  const std::uint64_t second = eight_digits(static_cast<std::uint32_t>(r - high * 100000000));
-  // The sixteen digits as one 128-bit little-endian string, shifted down past its 16 - count
-  // leading zeros: by 8 to 56 bits, as count is 9 to 16.
-  const auto shift = static_cast<unsigned>(8 * (16 - count));
-  store_in_order(((second << 1) << (63 - shift)) | (first >> shift), out);
-  store_in_order(second >> shift, out + 8);
+  store_in_order(eight_digits(static_cast<std::uint32_t>(high)) >> (8 * (16 - count)), out);
+  store_in_order(eight_digits(static_cast<std::uint32_t>(r - high * 100000000)), out + count - 8);
   return count;
 }
 

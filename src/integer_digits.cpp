@@ -11,16 +11,9 @@
 namespace efgcvt {
 namespace {
 
-// Most values that programs print are m * 2^q with -60 <= q <= 11: an integer part below
-// 2^64 and a fraction of at most 60 bits, which times ten still fits in 64 bits. Their
-// exact digits come one multiplication each, to any length.
-constexpr int kMinExponent = -60;
-constexpr int kMaxExponent = 11;
-
-inline bool integer_path_takes(const Value &v) {
-  return v.q >= kMinExponent && v.q <= kMaxExponent;  // all normal: subnormals have q < -1073
-}
-
+// Most values that programs print are m * 2^q with -60 <= q <= 11 (integer_path_takes):
+// an integer part below 2^64 and a fraction of at most 60 bits, which times ten still
+// fits in 64 bits. Their exact digits come one multiplication each, to any length.
 // The digits of such a value, read once from the first significant one.
 class IntegerExpansion {
  public:

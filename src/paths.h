@@ -30,6 +30,11 @@ constexpr int kWideMaxDigits = 40;
 Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // integer: m * 2^q with -60 <= q <= 11, at any length (src/integer_digits.cpp).
+constexpr int kIntegerMinExponent = -60;
+constexpr int kIntegerMaxExponent = 11;
+inline bool integer_path_takes(const Value &v) {  // all normal: subnormals have q < -1073
+  return v.q >= kIntegerMinExponent && v.q <= kIntegerMaxExponent;
+}
 Outcome integer_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // exact: any value at any length; done, cut or too_long, never handing on

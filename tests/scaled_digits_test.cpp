@@ -256,7 +256,7 @@ TEST(ScaledDigits, DecimalExponentEstimateIsExactForEveryBinaryExponent) {
 }
 
 // Every length at both ends of its range; write_digits writes nothing past its digits,
-// write_significant zero bytes to sixteen.
+// write_significant zero bytes to eight below nine digits, and nothing past them above.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
@@ -270,7 +270,8 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
       if (length <= 16) {
         std::string significant(32, '#');
         EXPECT_EQ(efgcvt::write_significant(r, significant.data()), length);
-        EXPECT_EQ(significant, want + std::string(16 - want.size(), '\0') + std::string(16, '#'));
+        const std::size_t spill = want.size() < 8 ? 8 - want.size() : 0;
+        EXPECT_EQ(significant, want + std::string(spill, '\0') + std::string(32 - want.size() - spill, '#'));
       }
     }
   }
