@@ -66,21 +66,29 @@ struct Route<first, rest...> {
     return follow(v, request, buf, decpt);
   }
 
-  // A positive finite nonzero value's digits into buf, through a buffer of the
-  // dispatch's own when the caller's is too short for the paths' whole-word writes.
+  // A positive finite nonzero value's digits into buf. A buffer too short for the
+  // paths' whole-word writes is rare: the exact paths take it, through a buffer of the
+  // dispatch's own, so that no second copy of the short band's code is needed for it.
   [[gnu::always_inline]] static Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
     if (request.room + 1 >= kPathBuffer) return follow(v, request, buf, decpt);
+    return Route<Path::integer, Path::exact>::through_scratch(v, request, buf, decpt);
+  }
+
+  // The same with every try out of line (the tests' one-path entry).
+  static Outcome convert_out_of_line(Value v, Request request, char *buf, int *decpt) {
+    if (request.room + 1 >= kPathBuffer) return hand_on(v, request, buf, decpt);
     return through_scratch(v, request, buf, decpt);
   }
 
   [[gnu::noinline]] static Outcome through_scratch(Value v, Request request, char *buf, int *decpt) {
     char scratch[kPathBuffer];
-    const Outcome outcome = follow(v, request, scratch, decpt);
+    const Outcome outcome = hand_on(v, request, scratch, decpt);
     if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
     return outcome;
   }
 };
 
+// The table's choice of route, its first try inlined into the caller.
 [[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.function == Function::ecvt) {
     if (request.ndigit <= kScaledMaxDigits) return EcvtShort::convert(v, request, buf, decpt);
@@ -91,6 +99,17 @@ struct Route<first, rest...> {
     return FcvtShort::convert(v, request, buf, decpt);
   }
   return IntegerFirst::convert(v, request, buf, decpt);
+}
+
+// The same for the rare calls (no digits, more digits than fit, the too-long rule's
+// second ask), out of line: the short band's paths, which only the inlined copy in each
+// routine's common case holds, give way to the exact ones.
+[[gnu::noinline]] Outcome convert_rare(Value v, Request request, char *buf, int *decpt) {
+  if (request.function == Function::ecvt && request.ndigit > kScaledMaxDigits && request.ndigit <= kWideMaxDigits &&
+      !integer_path_takes(v)) {
+    return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
+  }
+  return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
 }
 
 [[gnu::noinline]] int no_buffer(int *decpt) {
@@ -119,7 +138,7 @@ struct Route<first, rest...> {
     buf[n] = '\0';
     *decpt = 1;
   } else {
-    convert(v, {Function::ecvt, static_cast<int>(n), room}, buf, decpt);
+    convert_rare(v, {Function::ecvt, static_cast<int>(n), room}, buf, decpt);
   }
   return status;
 }
@@ -170,6 +189,7 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   return -1;
 }
 
+#if defined(EFGCVT_PATH_ENTRY)
 Outcome convert_with(Path path, Function function, double value, int ndigit, char *buf, std::size_t len, int *decpt) {
   const Value v = decompose(value);
   const std::size_t room = len - 1;
@@ -177,11 +197,13 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
   switch (path) {
-    case Path::scaled: return Route<Path::scaled>::convert(v, request, buf, decpt);
-    case Path::wide: return Route<Path::wide>::convert(v, request, buf, decpt);
-    case Path::integer: return Route<Path::integer>::convert(v, request, buf, decpt);
-    default: return Route<Path::exact>::convert(v, request, buf, decpt);
+    case Path::scaled: return Route<Path::scaled>::convert_out_of_line(v, request, buf, decpt);
+    case Path::wide: return Route<Path::wide>::convert_out_of_line(v, request, buf, decpt);
+    case Path::integer: return Route<Path::integer>::convert_out_of_line(v, request, buf, decpt);
+    default: return Route<Path::exact>::convert_out_of_line(v, request, buf, decpt);
   }
 }
+
+#endif
 
 }  // namespace efgcvt

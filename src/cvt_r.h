@@ -22,9 +22,12 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
 // value rounded half to even to a multiple of 10^-ndigit, from its first significant digit.
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept;
 
-// One digit path alone, for the tests: what it makes of a finite nonzero value and a call
-// of ecvt_r or fcvt_r with buf and len (at least 2), as the dispatch would ask it.
+#if defined(EFGCVT_PATH_ENTRY)
+// One digit path alone, for the tests' builds of the engine: what it makes of a finite
+// nonzero value and a call of ecvt_r or fcvt_r with buf and len (at least 2), as the
+// dispatch would ask it.
 Outcome convert_with(Path path, Function function, double value, int ndigit, char *buf, std::size_t len, int *decpt);
+#endif
 
 }  // namespace efgcvt
 

@@ -105,21 +105,22 @@ inline void store_in_order(std::uint64_t word, char *out) {
 // The count decimal digits of r < 10^count, 1 <= count <= 20, leading zeros included, at
 // out; no NUL, and nothing past the last digit. Groups of eight, the first one partial.
 [[gnu::always_inline]] inline void write_digits(std::uint64_t r, int count, char *out) {
-  if (count <= 8) {
-    write_group(static_cast<std::uint32_t>(r), count, out);
-  } else if (count <= 16) {
-    const std::uint64_t high = r / 100000000;
-    write_group(static_cast<std::uint32_t>(high), count - 8, out);
-    write_group_of<8>(static_cast<std::uint32_t>(r - high * 100000000), out + count - 8);
-  } else {
+  std::uint64_t head = r;  // the first, partial group
+  int head_count = count;
+  if (count > 16) {
     // Both quotients from r at once, rather than one from the other's remainder: the
     // groups' chains then start together.
-    const std::uint64_t high = r / 10000000000000000;
+    head = r / 10000000000000000;
     const std::uint64_t upper = r / 100000000;
-    write_group(static_cast<std::uint32_t>(high), count - 16, out);
-    write_group_of<8>(static_cast<std::uint32_t>(upper - high * 100000000), out + count - 16);
+    write_group_of<8>(static_cast<std::uint32_t>(upper - head * 100000000), out + count - 16);
     write_group_of<8>(static_cast<std::uint32_t>(r - upper * 100000000), out + count - 8);
+    head_count = count - 16;
+  } else if (count > 8) {
+    head = r / 100000000;
+    write_group_of<8>(static_cast<std::uint32_t>(r - head * 100000000), out + count - 8);
+    head_count = count - 8;
   }
+  write_group(static_cast<std::uint32_t>(head), head_count, out);
 }
 
 // The digits of 0 < r < 10^16 without leading zeros at out, and their count, by whole

@@ -44,11 +44,11 @@ struct PathShare {
 };
 constexpr PathShare kPathShares[] = {
     {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
-    {efgcvt::Path::scaled, "scaled", 62.8, 3.0},          // 62.70 to 62.87
-    {efgcvt::Path::wide, "wide", 4.4, 1.0},               // 4.37 to 4.44
-    {efgcvt::Path::undecided, "undecided", 0.077, 0.03},  // 0.065 to 0.083
-    {efgcvt::Path::integer, "integer", 11.6, 1.5},        // 11.52 to 11.71
-    {efgcvt::Path::exact, "exact", 20.9, 3.0},            // 20.81 to 21.11
+    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},          // 51.94 to 52.12
+    {efgcvt::Path::wide, "wide", 4.4, 1.0},               // 4.32 to 4.40
+    {efgcvt::Path::undecided, "undecided", 0.063, 0.03},  // 0.053 to 0.071
+    {efgcvt::Path::integer, "integer", 14.8, 1.5},        // 14.67 to 14.98
+    {efgcvt::Path::exact, "exact", 28.6, 3.0},            // 28.46 to 28.70
 };
 
 const PathShare *row_of(std::size_t path) {
