@@ -32,6 +32,9 @@ constexpr int kMinEstimate = floor_log10_pow2(-1126 + 52);
 constexpr int kMaxEstimate = floor_log10_pow2(971 + 52);
 static_assert(kMinEstimate == -324 && kMaxEstimate == 307, "the estimates of the smallest and largest doubles");
 static_assert(kPow10Min <= -1 - kMaxEstimate && -2 - kMaxEstimate >= kPow10Min, "ecvt and fcvt of the largest");
+static_assert(kDecimalThresholdMin == kMinEstimate &&
+                  sizeof kDecimalThreshold / sizeof kDecimalThreshold[0] == kMaxEstimate - kMinEstimate + 1,
+              "a threshold for every estimate");
 static_assert(kPow10Max >= kScaledMaxDigits - 1 - kMinEstimate && kPow10Max >= kScaledMaxReach - kMinEstimate,
               "ecvt and fcvt of the smallest");
 
@@ -39,7 +42,7 @@ static_assert(kPow10Max >= kScaledMaxDigits - 1 - kMinEstimate && kPow10Max >= k
 // exceeds the exact 10^k / 2^e by less than 1, a factor below 1 + 2^-127, and m * c is
 // formed exactly. For the exact X = v * 10^k the computed Y therefore has
 //     X <= Y < X + X * 2^-127,
-// and each caller keeps X below 2 * 10^18 < 2^61 (ecvt: X < 2 * 10^n, n <= 18; fcvt:
+// and each caller keeps X below 2 * 10^18 < 2^61 (ecvt: X < 10^n, n <= 18; fcvt:
 // X < 2 * 10^(d + ndigit + 1), d + ndigit <= 17), so
 //     Y - X < 2^-66.
 // Y = integer + fraction / 2^64, the fraction cut to 64 bits, which only lowers Y.
@@ -78,15 +81,17 @@ inline Product scale(const Value &v, int k) {
 // within the bound, in the band, and go to an exact path, and none below half.)
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
-// 1 for zero, else 0, by arithmetic: compilers make a branch of a comparison whose
-// outcome they cannot know, and several here are as good as random.
-inline std::uint64_t is_zero(std::uint64_t x) {
-  return ((x | (0 - x)) >> 63) ^ 1;
-}
-
 // For a fraction that is not 2^63, the undecided one.
 inline Tail tail_of(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2);
+}
+
+// floor(log10(v)) exactly: the estimate d, or one more where v reaches 10^(d+1), which
+// one comparison of order keys tells (the table holds the smallest double at each power).
+inline int exact_log10(const Value &v) {
+  const int d = estimated_log10(v);
+  const std::uint64_t key = static_cast<std::uint64_t>(v.q + kDecimalThresholdKeyBias) << 52 | (v.m & kFractionMask);
+  return d + (key >= kDecimalThreshold[d - kDecimalThresholdMin] ? 1 : 0);
 }
 
 // A whole number below 2^64 needs no product: its digits are its own, and those that a
@@ -126,33 +131,13 @@ inline void write_zeros(std::size_t count, char *out) {
       return Outcome::done;
     }
   }
-  const int d = estimated_log10(v);
-  // With d exact, X = v * 10^(n-1-d) lies in [10^(n-1), 10^n); with d one too small, in
-  // [10^n, 2 * 10^n), one digit too many, and the digits round X / 10 instead.
+  const int d = exact_log10(v);
+  if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);
+  // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
+  // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
   const Product y = scale(v, n - 1 - d);
-  // Rounding X / 10 = (I + F) / 10 goes by the digit dropped and F: a 5 with F < 2^-64
-  // (fraction 0) may be an exact tie, or lie a hair above or below one. With no digits
-  // asked for, I = 1 with fraction 0 may be X a hair below 1, whose radix position is
-  // one less. (I may also be 10^n with X a hair below it; X then rounds to 10^n anyway.)
-  // Which of the two cases holds is as good as random, so both are worked out and one
-  // chosen without a branch.
-  const std::uint64_t tenth = y.integer / 10;
-  const std::uint64_t dropped = y.integer - tenth * 10;
-  // 1 where I >= 10^n, by the sign of a difference (both are below 2^63) rather than a
-  // comparison, which compilers turn into a branch here.
-  const std::uint64_t over = (kPow10u64[n] - 1 - y.integer) >> 63;
-  const std::uint64_t pick = 0 - over;  // all ones where one digit too many
-  const std::uint64_t undecided_over =
-      is_zero(y.fraction) & (is_zero(dropped ^ 5) | is_zero(static_cast<std::uint64_t>(n)));
-  const std::uint64_t undecided_fits = is_zero(y.fraction ^ kHalf);
-  if (((undecided_over & over) | (undecided_fits & ~over)) != 0) return Outcome::undecided;  // rare: predicted
-  const std::uint64_t kept = y.integer ^ ((y.integer ^ tenth) & pick);
-  // The tail's value is twice "above half": the dropped digit's (dropped >= 5, as
-  // (dropped + 11) / 16) or the fraction's top bit.
-  const std::uint64_t above_dropped = (dropped + 11) >> 4;
-  const std::uint64_t above_fraction = y.fraction >> 63;
-  const auto tail = static_cast<Tail>(2 * (above_fraction ^ ((above_fraction ^ above_dropped) & pick)));
-  return finish_number(request, kept, tail, d + 1 + static_cast<int>(over), buf, decpt);
+  if (y.fraction == kHalf) return Outcome::undecided;
+  return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
 }
 
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {

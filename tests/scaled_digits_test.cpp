@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -251,6 +252,26 @@ TEST(ScaledDigits, DecimalExponentEstimateIsExactForEveryBinaryExponent) {
     if (efgcvt::convert_with(Path::scaled, Function::ecvt, power, 0, buf, sizeof buf, &decpt) == Outcome::done) {
       EXPECT_EQ(decpt, reference::ecvt_r(power, 0, 2).decpt) << "2^" << x;
       EXPECT_STREQ(buf, "");
+    }
+  }
+}
+
+// The radix position of the doubles either side of every power of ten that a double
+// reaches: where the estimate of floor(log10(v)) is one short, the table of thresholds
+// alone tells, and the scaled path answers without a product.
+TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
+  for (int j = -323; j <= 308; ++j) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", j);
+    const double nearest = std::strtod(text, nullptr);
+    for (const double value : {std::nextafter(nearest, 0.0), nearest, std::nextafter(nearest, HUGE_VAL)}) {
+      if (value == 0 || std::isinf(value)) continue;
+      const reference::Result want = reference::ecvt_r(value, 0, 2);
+      char buf[2];
+      int decpt = 0;
+      ASSERT_EQ(efgcvt::convert_with(Path::scaled, Function::ecvt, value, 0, buf, sizeof buf, &decpt), Outcome::done);
+      EXPECT_EQ(decpt, want.decpt) << text << " " << testing::PrintToString(value);
+      EXPECT_EQ(scaled_matches_reference({value, Routine::ecvt, 5}), Outcome::done) << text;
     }
   }
 }

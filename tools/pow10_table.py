@@ -6,8 +6,10 @@ Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. The wide table holds every 19th
 power the same way to 192 bits; the code multiplies one by an exact 10^b, b < 19, for the
 others. `--check` compares with the committed file instead of writing it."""
+import math
 import re
 import sys
+from fractions import Fraction
 from pathlib import Path
 
 SRC = Path(__file__).resolve().parent.parent / "src"
@@ -89,6 +91,39 @@ def entry(k, bits=128):
     return c
 
 
+# The exact decimal exponent: for each estimate d of floor(log10 v) (d = floor_log10_pow2(q + 52),
+# -324 <= d <= 307), the order key of the smallest double at or above 10^(d+1), so that
+# floor(log10 v) = d + (key(v) >= threshold). key(v) = (q + 1126) << 52 | (m - 2^52) for the
+# normalised v = m * 2^q, 2^52 <= m < 2^53, -1126 <= q <= 971: one unsigned comparison orders
+# two doubles, subnormals included.
+EST_MIN, EST_MAX = -324, 307
+KEY_BIAS = 1126
+
+
+def order_key(x):
+    num, den = x.as_integer_ratio()
+    q = -(den.bit_length() - 1)
+    while num >= 1 << 53:  # whole values: m * 2^q with m below 2^53
+        assert num % 2 == 0
+        num //= 2
+        q += 1
+    while num < 1 << 52:
+        num <<= 1
+        q -= 1
+    return (q + KEY_BIAS) << 52 | (num - (1 << 52))
+
+
+def threshold(j):
+    """The key of the smallest double at or above 10^j, or 2^64 - 1 where there is none."""
+    exact = Fraction(10) ** j
+    if exact > Fraction(sys.float_info.max):
+        return (1 << 64) - 1
+    x = float(exact)
+    if Fraction(x) < exact:
+        x = math.nextafter(x, math.inf)
+    return order_key(x)
+
+
 def check_estimates():
     """Both estimates over the ranges that src/logarithms.h states, which must cover
     every table entry and every binary exponent of a double (x = q + 52, -1126 <= q <= 971)."""
@@ -106,7 +141,7 @@ def check_estimates():
 def render():
     lines = [
         "// SPDX-License-Identifier: MIT",
-        "// Powers of ten to 128 and 192 bits, rounded up, for the scaled paths; written by tools/pow10_table.py, do not edit.",
+        "// Powers of ten for the scaled paths, and the doubles at each; written by tools/pow10_table.py, do not edit.",
         "#ifndef EFGCVT_POW10_TABLE_H",
         "#define EFGCVT_POW10_TABLE_H",
         "",
@@ -150,6 +185,19 @@ def render():
         k = i * WIDE_STEP
         c = entry(k, 192)
         lines.append(f"    {{0x{c >> 128:016x}, 0x{(c >> 64) & mask:016x}, 0x{c & mask:016x}}},  // 10^{k}")
+    lines += [
+        "};",
+        "",
+        f"constexpr int kDecimalThresholdMin = {EST_MIN};",
+        f"constexpr int kDecimalThresholdKeyBias = {KEY_BIAS};",
+        "",
+        "// kDecimalThreshold[d - kDecimalThresholdMin] = the order key of the smallest double at or",
+        "// above 10^(d+1), ((q + kDecimalThresholdKeyBias) << 52) | (m - 2^52) for it as m * 2^q,",
+        "// 2^52 <= m < 2^53; all ones where no double reaches 10^(d+1).",
+        f"constexpr std::uint64_t kDecimalThreshold[{EST_MAX - EST_MIN + 1}] = {{",
+    ]
+    for d in range(EST_MIN, EST_MAX + 1):
+        lines.append(f"    0x{threshold(d + 1):016x},  // 10^{d + 1}")
     lines += ["};", "", "}  // namespace efgcvt", "", "#endif  // EFGCVT_POW10_TABLE_H", ""]
     return "\n".join(lines)
 
