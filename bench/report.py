@@ -4,8 +4,9 @@
     report.py [--short-pass] [--baseline FILE] [--instructions FILE] BENCH.json OUTPUT-DIR
     report.py --make-baseline BENCH.json BASELINE.json [SOURCE]
 
-The baseline (bench/baseline.json unless --baseline names another) holds efgcvt's times
-from an earlier run; cases that it lacks are not compared. The instructions file is
+The baseline (bench/baseline.json unless --baseline names another) holds efgcvt's and
+to_chars's times from an earlier run, compared as their ratio, which a machine's pace on
+the day does not move; cases that it lacks are not compared. The instructions file is
 bench/instructions.sh's output; without one the report has no instructions line.
 --make-baseline writes a baseline from a benchmark run's JSON, SOURCE saying where it came from."""
 import json
@@ -205,15 +206,20 @@ def targets(times, baseline=None):
                      f"{ratio:.2f}x (`{name(shorter)}` against `{name(longer)}`), {over} of {len(pairs)} pairs over "
                      f"{verdict(ratio <= 1 + NOISE)}")
     if baseline:
+        # Against to_chars measured beside it in each run, so that a machine that runs faster or
+        # slower from one run to the next does not move the verdict.
         before = baseline["efgcvt_ns"]
-        compared = {c: times[c + ("efgcvt",)] / before[name(c)] for c in cases(times) if name(c) in before}
+        peer = baseline.get("to_chars_ns", {})
+        compared = {c: (times[c + ("efgcvt",)] / times[c + ("to_chars",)]) / (before[name(c)] / peer[name(c)])
+                    for c in cases(times) if name(c) in before and name(c) in peer}
         skipped = len(cases(times)) - len(compared)
         if compared:
             worst, ratio = worst_of(compared)
             over = sum(r > 1 + NOISE for r in compared.values())
-            lines.append(f"nothing slower than the baseline ({baseline_label(baseline)}) at any length, "
-                         f"{NOISE:.0%} for noise: worst {ratio:.2f}x (`{name(worst)}`), {over} of {len(compared)} "
-                         f"cases over, {skipped} not in the baseline {verdict(ratio <= 1 + NOISE)}")
+            lines.append(f"nothing slower than the baseline ({baseline_label(baseline)}) at any length, each time "
+                         f"taken over to_chars's beside it, {NOISE:.0%} for noise: worst {ratio:.2f}x "
+                         f"(`{name(worst)}`), {over} of {len(compared)} cases over, {skipped} not in the baseline "
+                         f"{verdict(ratio <= 1 + NOISE)}")
     return lines
 
 
@@ -252,14 +258,16 @@ def make_baseline(args):
     context = report.get("context", {})
     times = medians(report)
     baseline = {
-        "about": "efgcvt's median nanoseconds per conversion in an earlier run of bench/efgcvt_bench, for "
-                 "bench/report.py's target that no case is slower than it; data from that run, not rerun",
+        "about": "efgcvt's and std::to_chars's median nanoseconds per conversion in an earlier run of "
+                 "bench/efgcvt_bench, for bench/report.py's target that no case is slower than it, relative "
+                 "to to_chars; data from that run, not rerun",
         "source": args[2] if len(args) == 3 else args[0],
         "machine": f"host {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs at "
                    f"{context.get('mhz_per_cpu', '?')} MHz",
         "compiler": f"{context.get('compiler', '?')} ({context.get('build_type', '?')})",
         "date": context.get("date", "?"),
         "efgcvt_ns": {name(c): round(times[c + ("efgcvt",)], 2) for c in cases(times)},
+        "to_chars_ns": {name(c): round(times[c + ("to_chars",)], 2) for c in cases(times)},
     }
     Path(args[1]).write_text(json.dumps(baseline, indent=1) + "\n")
 
