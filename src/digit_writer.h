@@ -123,20 +123,17 @@ inline void store_in_order(std::uint64_t word, char *out) {
   write_group(static_cast<std::uint32_t>(head), head_count, out);
 }
 
-// The digits of 0 < r < 10^16 without leading zeros at out, and their count, by whole
-// words stored where the count puts them, not by code chosen by the count: where counts
-// vary from call to call, as fcvt's do, that choice would be mispredicted. Up to eight
-// digits are one word (zero bytes after them, to out + 8); more are two, the second
-// overwriting the first's spill. The one branch, r < 10^8, is steady on most data.
+// The digits of r > 0 without leading zeros at out, and their count. Up to eight digits
+// are one word stored whole, with zero bytes after them to out + 8, and no code chosen by
+// the count, which varies from call to call for fcvt's digits of most data; longer ones,
+// whose count is steadier (fcvt of prices, measurements), by write_digits.
 inline int write_significant(std::uint64_t r, char *out) {
   const int count = digit_count(r);
   if (r < 100000000) {
     store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
-    return count;
+  } else {
+    write_digits(r, count, out);
   }
-  const std::uint64_t high = r / 100000000;
-  store_in_order(eight_digits(static_cast<std::uint32_t>(high)) >> (8 * (16 - count)), out);
-  store_in_order(eight_digits(static_cast<std::uint32_t>(r - high * 100000000)), out + count - 8);
   return count;
 }
 

@@ -124,13 +124,7 @@ Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t cou
   }
   if (r == 0) return zero_form(request, buf, decpt_out);
   // A carry shows as one digit more, at the same last place.
-  int count;
-  if (r < kPow10u64[16]) {
-    count = write_significant(r, buf);
-  } else {
-    count = digit_count(r);
-    write_digits(r, count, buf);
-  }
+  const int count = write_significant(r, buf);
   const std::size_t zeros = zeros_after(request);
   if (static_cast<std::size_t>(count) + zeros > request.room) return Outcome::too_long;
   return complete(request, buf, static_cast<std::size_t>(count), count - request.ndigit, decpt_out);

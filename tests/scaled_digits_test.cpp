@@ -277,7 +277,7 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
 }
 
 // Every length at both ends of its range; write_digits writes nothing past its digits,
-// write_significant zero bytes to eight below nine digits, and nothing past them above.
+// write_significant zero bytes to eight below nine digits, and nothing past them from nine.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
@@ -288,7 +288,7 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
       std::string text(32, '#');
       efgcvt::write_digits(r, length, text.data());
       EXPECT_EQ(text, want + std::string(32 - want.size(), '#'));
-      if (length <= 16) {
+      {
         std::string significant(32, '#');
         EXPECT_EQ(efgcvt::write_significant(r, significant.data()), length);
         const std::size_t spill = want.size() < 8 ? 8 - want.size() : 0;
