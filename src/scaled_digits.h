@@ -106,12 +106,9 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
   return (*whole << -v.q) == v.m;
 }
 
-// count zeros at out, up to 24 of them in three whole words (the buffer has the room).
-inline void write_zeros(std::size_t count, char *out) {
-  if (count > 24) {
-    std::memset(out, '0', count);
-    return;
-  }
+// 24 zeros at out, in three whole words (the buffer has the room): the zeros after a whole
+// number's digits, which are never more for ecvt.
+inline void write_zero_words(char *out) {
   constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
   std::memcpy(out, &kZeros, 8);
   std::memcpy(out + 8, &kZeros, 8);
@@ -125,7 +122,7 @@ inline void write_zeros(std::size_t count, char *out) {
     const int count = digit_count(whole);
     if (count <= n) {
       write_digits(whole, count, buf);
-      write_zeros(static_cast<std::size_t>(n - count), buf + count);
+      write_zero_words(buf + count);  // n - count < 18
       buf[n] = '\0';
       *decpt = count;
       return Outcome::done;
@@ -152,7 +149,11 @@ inline void write_zeros(std::size_t count, char *out) {
     const std::size_t size = count + static_cast<std::size_t>(places);
     if (size > request.room) return Outcome::too_long;
     write_digits(whole, static_cast<int>(count), buf);
-    write_zeros(static_cast<std::size_t>(places), buf + count);
+    if (places <= 24) {
+      write_zero_words(buf + count);
+    } else {
+      std::memset(buf + count, '0', static_cast<std::size_t>(places));
+    }
     buf[size] = '\0';
     *decpt = static_cast<int>(count);
     return Outcome::done;
