@@ -74,7 +74,7 @@ struct Route<first, rest...> {
     return Route<Path::integer, Path::exact>::through_scratch(v, request, buf, decpt);
   }
 
-  // The same with every try out of line (the tests' one-path entry).
+  // The same with every try out of line: for the rare calls, and the tests' one-path entry.
   static Outcome convert_out_of_line(Value v, Request request, char *buf, int *decpt) {
     if (request.room + 1 >= kPathBuffer) return hand_on(v, request, buf, decpt);
     return through_scratch(v, request, buf, decpt);
@@ -88,27 +88,34 @@ struct Route<first, rest...> {
   }
 };
 
-// The table's choice of route, its first try inlined into the caller.
-[[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+// The table's choice of route, made here alone.
+enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, integer_first };
+
+[[gnu::always_inline]] inline RouteName route_of(const Value &v, const Request &request) {
   if (request.function == Function::ecvt) {
-    if (request.ndigit <= kScaledMaxDigits) return EcvtShort::convert(v, request, buf, decpt);
-    if (request.ndigit <= kWideMaxDigits && !integer_path_takes(v)) return EcvtMiddle::convert(v, request, buf, decpt);
-    return IntegerFirst::convert(v, request, buf, decpt);
+    if (request.ndigit <= kScaledMaxDigits) return RouteName::ecvt_short;
+    if (request.ndigit <= kWideMaxDigits && !integer_path_takes(v)) return RouteName::ecvt_middle;
+    return RouteName::integer_first;
   }
-  if (static_cast<long long>(estimated_log10(v)) + request.ndigit <= kScaledMaxReach) {
-    return FcvtShort::convert(v, request, buf, decpt);
+  if (static_cast<long long>(estimated_log10(v)) + request.ndigit <= kScaledMaxReach) return RouteName::fcvt_short;
+  return RouteName::integer_first;
+}
+
+// The chosen route, its first try inlined into the caller.
+[[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+  switch (route_of(v, request)) {
+    case RouteName::ecvt_short: return EcvtShort::convert(v, request, buf, decpt);
+    case RouteName::ecvt_middle: return EcvtMiddle::convert(v, request, buf, decpt);
+    case RouteName::fcvt_short: return FcvtShort::convert(v, request, buf, decpt);
+    default: return IntegerFirst::convert(v, request, buf, decpt);
   }
-  return IntegerFirst::convert(v, request, buf, decpt);
 }
 
 // The same for the rare calls (no digits, more digits than fit, the too-long rule's
 // second ask), out of line: the short band's paths, which only the inlined copy in each
 // routine's common case holds, give way to the exact ones.
 [[gnu::noinline]] Outcome convert_rare(Value v, Request request, char *buf, int *decpt) {
-  if (request.function == Function::ecvt && request.ndigit > kScaledMaxDigits && request.ndigit <= kWideMaxDigits &&
-      !integer_path_takes(v)) {
-    return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
-  }
+  if (route_of(v, request) == RouteName::ecvt_middle) return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
   return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
 }
 
@@ -142,10 +149,6 @@ struct Route<first, rest...> {
   }
   return status;
 }
-
-}  // namespace
-
-namespace {
 
 // Everything but the common case, out of line, from the value itself.
 [[gnu::noinline]] int ecvt_rest(double value, int ndigit, int *decpt, char *buf, std::size_t len) {

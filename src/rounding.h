@@ -57,7 +57,7 @@ constexpr unsigned rounds_up(Tail tail, std::uint64_t last_digit) {
 // writes only once rounded: rounding is an addition, and the carry is kept + 1 reaching
 // the next power of ten. Where digits vary in their last places, as fcvt's of decimal
 // values do (…4999 or …5000 at random), this costs no branch that a carry could mislead.
-inline Outcome finish(const Request &request, char *buf, std::size_t count, Tail tail, int decpt, int *decpt_out);
+// (Both are defined below, after the pieces they use.)
 
 // fcvt's zero form: "0" and a zero for each place, decpt 1; where that does not fit, as
 // many zeros as do (cut), which is zero rounded at the finest place that fits.
@@ -139,7 +139,7 @@ Outcome take_and_finish(Expansion &expansion, const Request &request, char *buf,
   auto count = static_cast<std::size_t>(request.ndigit);
   if (request.function == Function::fcvt) {
     const long long kept = fcvt_kept(point, request.ndigit);
-    if (kept < 0) return finish(request, buf, 0, Tail::below_half, point, decpt);  // below a tenth of the place
+    if (kept < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
     // (With no digits kept, finish knows whether "1" and its zeros fit, or the zero form.)
     if (kept > 0 && static_cast<unsigned long long>(kept) + zeros_after(request) > request.room) {
       return Outcome::too_long;
