@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "range_check.h"
 #include "wide_arithmetic.h"
+#include "word_expansion.h"
 
 namespace efgcvt {
 namespace {
@@ -118,34 +119,20 @@ class Expansion {
   // Writes the first n >= 0 digits at out, with zeros past the end of the expansion, and
   // tells what follows them.
   Tail take(char *out, std::size_t n) {
-    std::uint64_t word = head_;
-    int count = head_digits_;
-    for (;;) {
-      if (static_cast<std::size_t>(count) >= n) {
-        const int drop = count - static_cast<int>(n);
-        const std::uint64_t unit = kPow10u64[drop];
-        const std::uint64_t kept = word / unit;
-        if (count > drop) write_digits(kept, count - drop, out);
-        std::uint64_t rest = word - kept * unit;
-        std::uint64_t half = unit / 2;
-        if (drop == 0) {
-          if (exhausted()) return Tail::below_half;
-          rest = next_word();
-          half = kBlock / 2;
-        }
-        if (rest != half) return rest < half ? Tail::below_half : Tail::above_half;
-        return exhausted() ? Tail::half : Tail::above_half;
-      }
-      write_digits(word, count, out);
-      out += count;
-      n -= static_cast<std::size_t>(count);
-      if (exhausted()) {
-        std::memset(out, '0', n);
-        return Tail::below_half;
-      }
-      word = next_word();
-      count = kBlockDigits;
-    }
+    return take_words(*this, head_, head_digits_, out, n);
+  }
+
+  // Whether every digit after those read is zero.
+  [[nodiscard]] bool exhausted() const {
+    return fraction_ ? low_ == size_ : next_ < low_;
+  }
+
+  std::uint64_t next_word() {
+    if (!fraction_) return next_ >= low_ ? words_[next_--] : 0;
+    const std::uint64_t carry = multiply_words(words_ + low_, size_ - low_, kBlock);
+    // Times 10^19 = 2^19 * 5^19 clears 19 more low bits: the fraction's lowest word moves up.
+    while (low_ < size_ && words_[low_] == 0) ++low_;
+    return carry;
   }
 
  private:
@@ -228,19 +215,6 @@ class Expansion {
       head_digits_ = digit_count(head_);
       decpt_ = head_digits_ - kBlockDigits - k;
     }
-  }
-
-  // Whether every digit after those read is zero.
-  [[nodiscard]] bool exhausted() const {
-    return fraction_ ? low_ == size_ : next_ < low_;
-  }
-
-  std::uint64_t next_word() {
-    if (!fraction_) return next_ >= low_ ? words_[next_--] : 0;
-    const std::uint64_t carry = multiply_words(words_ + low_, size_ - low_, kBlock);
-    // Times 10^19 = 2^19 * 5^19 clears 19 more low bits: the fraction's lowest word moves up.
-    while (low_ < size_ && words_[low_] == 0) ++low_;
-    return carry;
   }
 
   // Whole values: words_[0 .. next_] in base 10^19, still to be read from next_ down;

@@ -1,97 +1,85 @@
 // SPDX-License-Identifier: MIT
-// The integer path: exact digits of m * 2^q, -60 <= q <= 11, by 64-bit integer arithmetic.
-#include <algorithm>
+// The integer path: exact digits of m * 2^q, -60 <= q <= 11, from one word and a one-word fraction.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "digit_writer.h"
 #include "logarithms.h"
 #include "paths.h"
+#include "wide_arithmetic.h"
+#include "word_expansion.h"
 
 namespace efgcvt {
 namespace {
 
 // Most values that programs print are m * 2^q with -60 <= q <= 11 (integer_path_takes):
-// an integer part below 2^64 and a fraction of at most 60 bits, which times ten still
-// fits in 64 bits. Their exact digits come one multiplication each, to any length.
+// an integer part below 2^64 and a fraction of at most 60 bits. Their exact digits need no
+// table: the integer part is one word, and the fraction, held over 2^64, gives 19 digits
+// per multiplication by 10^19, the digits in the high word of the product and the rest of
+// the fraction, exactly, in the low one. Each product clears 19 more low bits (10^19 =
+// 2^19 * 5^19), so a fraction of s bits ends after ceil(s / 19) words.
 // The digits of such a value, read once from the first significant one.
 class IntegerExpansion {
  public:
-  explicit IntegerExpansion(const Value &v)
-      : shift_(v.q >= 0 ? 0 : -v.q), mask_((std::uint64_t{1} << shift_) - 1), fraction_(v.m & mask_) {
-    const std::uint64_t integer = v.q >= 0 ? v.m << v.q : v.m >> -v.q;
-    if (integer != 0) {
-      const int count = digit_count(integer);
-      write_digits(integer, count, integer_);
-      integer_end_ = integer_ + count;
-      decpt_ = count;
+  explicit IntegerExpansion(const Value &v) {
+    const int shift = v.q >= 0 ? 0 : -v.q;
+    head_ = v.q >= 0 ? v.m << v.q : v.m >> shift;
+    fraction_ = shift == 0 ? 0 : v.m << (64 - shift);
+    if (head_ != 0) {
+      head_digits_ = digit_count(head_);
+      decpt_ = head_digits_;
       return;
     }
-    for (;;) {  // skip the zeros after the radix character; the fraction is nonzero
-      const char digit = fraction_digit();
-      if (digit != '0') {
-        ahead_ = digit;
-        return;
-      }
-      --decpt_;
-    }
+    // Below 1, and at least 2^52 * 2^-60 = 2^-8: the first 19 digits after the radix
+    // character are not all zero.
+    head_ = next_word();
+    head_digits_ = digit_count(head_);
+    decpt_ = head_digits_ - kBlockDigits;
   }
 
   [[nodiscard]] int decpt() const {
     return decpt_;
   }
 
-  // Writes the next count digits at out, zeros once the expansion ends, and tells what
-  // follows them.
+  // Writes the first count digits at out, zeros once the expansion ends, and tells what
+  // follows them. Past the head, each product takes just the digits still wanted, up to
+  // 19, and what remains of the fraction is then exactly what follows them: no division.
   Tail take(char *out, std::size_t count) {
-    const auto from_integer = std::min(count, static_cast<std::size_t>(integer_end_ - next_));
-    std::memcpy(out, next_, from_integer);
-    next_ += from_integer;
-    out += from_integer;
-    count -= from_integer;
-    if (count > 0 && ahead_ != 0) {
-      *out++ = ahead_;
-      ahead_ = '\0';
-      --count;
+    const auto head_digits = static_cast<std::size_t>(head_digits_);
+    if (count < head_digits) return take_words(*this, head_, head_digits_, out, count);
+    write_digits(head_, head_digits_, out);
+    out += head_digits;
+    count -= head_digits;
+    while (count > 0 && fraction_ != 0) {
+      const int step = count < kBlockDigits ? static_cast<int>(count) : kBlockDigits;
+      const Uint128 product = multiply(fraction_, kPow10u64[step]);
+      fraction_ = product.lo;
+      write_digits(product.hi, step, out);
+      out += step;
+      count -= static_cast<std::size_t>(step);
     }
-    for (; count > 0 && fraction_ != 0; --count) *out++ = fraction_digit();
     if (count > 0) std::memset(out, '0', count);
-    const char digit = next();
-    if (digit != '5') return digit < '5' ? Tail::below_half : Tail::above_half;
-    return more() ? Tail::above_half : Tail::half;
+    constexpr std::uint64_t kHalfFraction = std::uint64_t{1} << 63;
+    if (fraction_ != kHalfFraction) return fraction_ < kHalfFraction ? Tail::below_half : Tail::above_half;
+    return Tail::half;
+  }
+
+  [[nodiscard]] bool exhausted() const {
+    return fraction_ == 0;
+  }
+
+  std::uint64_t next_word() {
+    const Uint128 product = multiply(fraction_, kBlock);
+    fraction_ = product.lo;
+    return product.hi;
   }
 
  private:
-  char next() {
-    if (next_ < integer_end_) return *next_++;
-    if (ahead_ != 0) {
-      const char digit = ahead_;
-      ahead_ = '\0';
-      return digit;
-    }
-    return fraction_ != 0 ? fraction_digit() : '0';
-  }
-
-  // Whether a digit after those read so far is nonzero.
-  [[nodiscard]] bool more() const {
-    return fraction_ != 0 || ahead_ != 0 || std::any_of(next_, integer_end_, [](char c) { return c != '0'; });
-  }
-
-  char fraction_digit() {
-    fraction_ *= 10;
-    const auto digit = static_cast<char>('0' + (fraction_ >> shift_));
-    fraction_ &= mask_;
-    return digit;
-  }
-
-  int shift_;
-  std::uint64_t mask_;
-  std::uint64_t fraction_;  // over 2^shift_
-  char integer_[20];
-  const char *next_ = integer_;
-  const char *integer_end_ = integer_;
+  std::uint64_t head_;
+  int head_digits_ = 0;
+  std::uint64_t fraction_;  // over 2^64
   int decpt_ = 0;
-  char ahead_ = '\0';  // a fraction digit read while skipping zeros
 };
 
 }  // namespace
