@@ -23,10 +23,12 @@ namespace {
 //
 //   route          the call                                paths, in turn          bound on Y - X
 //   EcvtShort      0 to 18 digits                          scaled, integer, exact  scaled: 2^-66
-//   IntegerFirst   19 to 40 digits in the integer range,   integer, exact
-//                  41 and more, any other fcvt place
+//   IntegerFirst   ecvt: 19 to 40 digits in the integer    integer, exact
+//                  range, 41 and more; fcvt: any other place
 //   EcvtMiddle     19 to 40 digits, other values           wide, exact             wide: 2^-56
 //   FcvtShort      d + ndigit <= 17 (up to 19 digits)      scaled, integer, exact  scaled: 2^-66
+//   FcvtMiddle     d + ndigit from 18 to 38 (19 to 40      wide, exact             wide: 2^-56
+//                  digits), outside the integer range
 template <Path... paths>
 struct Route;
 
@@ -34,6 +36,7 @@ using EcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
 using IntegerFirst = Route<Path::integer, Path::exact>;
 using EcvtMiddle = Route<Path::wide, Path::exact>;
 using FcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
+using FcvtMiddle = Route<Path::wide, Path::exact>;
 
 template <Path path>
 [[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -89,7 +92,7 @@ struct Route<first, rest...> {
 };
 
 // The table's choice of route, made here alone.
-enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, integer_first };
+enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, fcvt_middle, integer_first };
 
 [[gnu::always_inline]] inline RouteName route_of(const Value &v, const Request &request) {
   if (request.function == Function::ecvt) {
@@ -97,7 +100,9 @@ enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, integer_first };
     if (request.ndigit <= kWideMaxDigits && !integer_path_takes(v)) return RouteName::ecvt_middle;
     return RouteName::integer_first;
   }
-  if (static_cast<long long>(estimated_log10(v)) + request.ndigit <= kScaledMaxReach) return RouteName::fcvt_short;
+  const long long reach = static_cast<long long>(estimated_log10(v)) + request.ndigit;
+  if (reach <= kScaledMaxReach) return RouteName::fcvt_short;
+  if (reach <= kWideMaxReach && !integer_path_takes(v)) return RouteName::fcvt_middle;
   return RouteName::integer_first;
 }
 
@@ -107,6 +112,7 @@ enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, integer_first };
     case RouteName::ecvt_short: return EcvtShort::convert(v, request, buf, decpt);
     case RouteName::ecvt_middle: return EcvtMiddle::convert(v, request, buf, decpt);
     case RouteName::fcvt_short: return FcvtShort::convert(v, request, buf, decpt);
+    case RouteName::fcvt_middle: return FcvtMiddle::convert(v, request, buf, decpt);
     default: return IntegerFirst::convert(v, request, buf, decpt);
   }
 }
@@ -115,8 +121,11 @@ enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, integer_first };
 // second ask), out of line: the short band's paths, which only the inlined copy in each
 // routine's common case holds, give way to the exact ones.
 [[gnu::noinline]] Outcome convert_rare(Value v, Request request, char *buf, int *decpt) {
-  if (route_of(v, request) == RouteName::ecvt_middle) return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
-  return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
+  switch (route_of(v, request)) {
+    case RouteName::ecvt_middle: return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
+    case RouteName::fcvt_middle: return FcvtMiddle::convert_out_of_line(v, request, buf, decpt);
+    default: return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
+  }
 }
 
 [[gnu::noinline]] int no_buffer(int *decpt) {

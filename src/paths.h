@@ -24,9 +24,11 @@ constexpr std::size_t kPathBuffer = 64;
 // scaled: ecvt of up to kScaledMaxDigits digits, fcvt while d + ndigit <= kScaledMaxReach.
 // Inline, in src/scaled_digits.h, since it answers most short calls.
 
-// wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits (src/wide_digits.cpp).
-// Both scaled paths answer undecided near a rounding boundary.
+// wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits, and fcvt while
+// kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 40 digits
+// (src/wide_digits.cpp). Both scaled paths answer undecided near a rounding boundary.
 constexpr int kWideMaxDigits = 40;
+constexpr int kWideMaxReach = kWideMaxDigits - 2;
 Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // integer: m * 2^q with -60 <= q <= 11, at any length (src/integer_digits.cpp).

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The wide scaled path: ecvt of 19 to 40 digits from one 64 x 192-bit product, as the narrow one gets 18.
+// The wide scaled path: 19 to 40 digits of ecvt or fcvt from one 64 x 192-bit product, as the narrow one gets 18.
 #include <cstdint>
 
 #include "paths.h"
@@ -73,10 +73,13 @@ constexpr std::uint64_t kWideMargin = std::uint64_t{1} << 8;
 }  // namespace
 
 Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decpt) {
-  if (request.function != Function::ecvt) return Outcome::declined;
-  const int n = request.ndigit;
-  EFGCVT_HOLDS(n > kScaledMaxDigits && n <= kWideMaxDigits);
   const int d = estimated_log10(v);
+  if (request.function == Function::ecvt) {
+    EFGCVT_HOLDS(request.ndigit > kScaledMaxDigits && request.ndigit <= kWideMaxDigits);
+  } else if (d + static_cast<long long>(request.ndigit) <= kScaledMaxReach ||
+             d + static_cast<long long>(request.ndigit) > kWideMaxReach) {
+    return Outcome::declined;
+  }
   // Y = v * 10^(17-d), exactly m times the power. X = v * 10^(17-d) lies in [10^17, 2 * 10^18),
   // so Y's integer part has 18 or 19 digits, the first of the n.
   const WidePower c = wide_power(17 - d);
@@ -94,6 +97,12 @@ Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decp
   const std::uint64_t integer = bits_at(y, point);
   std::uint64_t fraction[3] = {bits_at(y, point - 192), bits_at(y, point - 128), bits_at(y, point - 64)};
   const int head = digit_count(integer);
+  const int radix_position = d + 1 + (head - 18);
+  // fcvt's digits through its place: d + 1 + ndigit or one more, 19 to 40 (so at least the
+  // head's), by the reach that it takes.
+  const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
+  EFGCVT_HOLDS(n >= head && n <= kWideMaxDigits);
+  if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
   write_digits(integer, head, buf);
   for (int at = head; at < n;) {
     const int step = n - at < kBlockDigits ? n - at : kBlockDigits;
@@ -103,7 +112,7 @@ Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decp
   }
   const std::uint64_t top = fraction[2];
   if (top - kHalf < kWideMargin) return Outcome::undecided;
-  return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), d + 1 + (head - 18), decpt);
+  return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
 }
 
 }  // namespace efgcvt

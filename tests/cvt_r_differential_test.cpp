@@ -45,10 +45,10 @@ struct PathShare {
 constexpr PathShare kPathShares[] = {
     {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
     {efgcvt::Path::scaled, "scaled", 52.0, 3.0},          // 51.94 to 52.12
-    {efgcvt::Path::wide, "wide", 4.4, 1.0},               // 4.32 to 4.40
-    {efgcvt::Path::undecided, "undecided", 0.063, 0.03},  // 0.053 to 0.071
+    {efgcvt::Path::wide, "wide", 5.7, 1.0},               // 5.62 to 5.71
+    {efgcvt::Path::undecided, "undecided", 0.068, 0.03},  // 0.056 to 0.078
     {efgcvt::Path::integer, "integer", 14.8, 1.5},        // 14.67 to 14.98
-    {efgcvt::Path::exact, "exact", 28.6, 3.0},            // 28.46 to 28.70
+    {efgcvt::Path::exact, "exact", 27.3, 3.0},            // 27.14 to 27.40
 };
 
 const PathShare *row_of(std::size_t path) {

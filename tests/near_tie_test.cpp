@@ -155,6 +155,48 @@ TEST(NearTies, NearTiesAtTheWideBound) {
   EXPECT_GT(tally.decided_by_bound, 100);  // about half: those above half mostly lie within its band
 }
 
+// fcvt reaches the wide path too, for results of 19 to 40 digits: the wide near-ties again,
+// as fcvt calls that round at the same digit (ndigit = n - 1 - floor(log10 v)), through the
+// routine and through the wide path alone, which declines the places that the dispatch
+// sends elsewhere (d + ndigit of 17 or 39, where its estimate d is one short or exact)
+// and otherwise answers as for ecvt.
+TEST(NearTies, WideNearTiesAsFcvtCalls) {
+  int taken = 0;
+  int declined = 0;
+  int decided = 0;
+  for (const NearTie &t : near_ties::kNearTies) {
+    if (!on_wide_path(t.routine, t.ndigit)) continue;
+    const double value = value_of(t.bits);
+    const long long first_place = reference::expand(value).decpt - 1;  // floor(log10 v)
+    const int ndigit = t.ndigit - 1 - static_cast<int>(first_place);
+    expect_routine_matches(Routine::fcvt, value, ndigit);
+    const std::string what = describe(Routine::fcvt, value, ndigit) + " (" + describe(t) + ")";
+    char buf[kLen] = {};
+    int decpt = 0;
+    const Outcome outcome = efgcvt::convert_with(Path::wide, efgcvt::Function::fcvt, value, ndigit, buf, kLen, &decpt);
+    if (outcome == Outcome::declined) {
+      ++declined;
+      continue;
+    }
+    ++taken;
+    if (outcome == Outcome::done) {
+      const reference::Result want = expected(Routine::fcvt, value, ndigit);
+      EXPECT_EQ(buf, want.digits) << what;
+      EXPECT_EQ(decpt, want.decpt) << what;
+    } else {
+      EXPECT_EQ(outcome, Outcome::undecided) << what;
+    }
+    if (bound_decides(t, kWideBandLog2)) {
+      ++decided;
+      EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << what;
+    }
+  }
+  std::printf("wide path as fcvt, %d near-ties: %d taken, %d declined; the bound decides %d\n", taken + declined, taken,
+              declined, decided);
+  EXPECT_GT(taken, 200);
+  EXPECT_GT(decided, 100);
+}
+
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but
 // whatever it answers is the reference's.
 TEST(NearTies, ExactTiesAtEachPathsEnds) {
