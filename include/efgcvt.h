@@ -48,7 +48,9 @@ char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
    1, a negative count as 6), with the current locale's radix character; returns buf.
      gcvt(100, 5, buf) -> "100"   gcvt(0.00001, 3, buf) -> "1e-05"   gcvt(-1.5, 6, buf) -> "-1.5"
    buf must hold P + 8 bytes for that precision P (sign, radix, "e-308", NUL), plus the
-   extra bytes of a radix character that is wider than one byte. */
+   extra bytes of a radix character that is wider than one byte. From 767 on, every digit
+   of any double is shown and the text no longer changes: a larger ndigit gives the text
+   of 767 (at most 775 bytes), with no more work, and gcvt never allocates. */
 char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW;
 
 /* ecvt and fcvt give the same digits, and raise no floating-point flag, whatever the

@@ -9,6 +9,34 @@
 // The library is built with hidden visibility; these three are its whole interface.
 #define EFGCVT_EXPORT __attribute__((visibility("default")))
 
+namespace {
+
+// The precision from which "%.*g" writes every double as it writes it at any larger one.
+// At precision P the text is the value rounded to P significant digits, exponent X, in the
+// exponent form when X < -4 or X >= P, else in the fixed form with P - 1 - X places, with
+// trailing zeros (and a radix character left with none after it) removed. Once P reaches
+// every digit a double has, rounding changes nothing and X is floor(log10 |value|):
+// - X is at most 308 (DBL_MAX is below 10^309), so for P > 308 the form is the exponent
+//   one exactly when X < -4, as at any larger P.
+// - The exponent form shows P significant digits. A double is m * 2^q with m < 2^53 odd
+//   (or zero), and its decimal expansion ends exactly -q places after the radix character
+//   when q < 0, since 2^-k has k places. Below 1 its significant digits are those places
+//   less the zeros that lead them; a whole number has at most 309 digits. At q = -1074
+//   (subnormals) every value is below 2^-1022 < 10^-307, so at least 307 zeros lead and
+//   at most 767 digits remain: the largest subnormal, 2^-1022 - 2^-1074, has all 767.
+//   Each binade up takes one place away and at most one leading zero, so no double has
+//   more. From P = 767 on every digit is shown and the zeros after them removed.
+// - The fixed form holds only values of at least 10^-4 > 2^-14 (X >= -4), all normal:
+//   their last bit is 2^-66 or above, so 66 places show them exactly, and P - 1 - X places
+//   reach that from P = 63 (X = -4); for larger X fewer places are needed. At P = 767
+//   there are at least 767 - 1 - 308 = 458.
+// So 767 (the least such precision: below it the largest subnormal loses a digit). A larger
+// one would only cost sprintf working memory for text that does not change, and sprintf
+// may allocate it (here, from about 16,000 digits on) or fail to get it.
+constexpr int kGcvtLongestPrecision = 767;
+
+}  // namespace
+
 extern "C" {
 
 EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
@@ -24,8 +52,10 @@ EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT
 }
 
 EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW {
+  // A negative count means sprintf's default of six, so it goes through as it is.
+  const int precision = ndigit > kGcvtLongestPrecision ? kGcvtLongestPrecision : ndigit;
   // No length: the caller's buffer must hold the whole text, as the header says.
-  (void)std::sprintf(buf, "%.*g", ndigit, value);  // NOLINT(cert-err33-c)
+  (void)std::sprintf(buf, "%.*g", precision, value);  // NOLINT(cert-err33-c)
   return buf;
 }
 

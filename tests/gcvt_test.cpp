@@ -7,11 +7,16 @@
 #include <unistd.h>  // environ
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>  // mkdtemp, setenv, unsetenv, as POSIX adds them
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -76,6 +81,90 @@ TEST(Gcvt, TextFitsTheDocumentedBuffer) {
     }
     const bool one_digit = ndigit == 0 || ndigit == 1;  // no radix character
     EXPECT_EQ(longest, one_digit ? bound - 1 : bound) << "ndigit " << ndigit;
+  }
+}
+
+// From this precision on, "%.*g" writes every double as at any larger one (the derivation
+// is beside gcvt), so gcvt asks for no more: a large ndigit costs no time or memory.
+constexpr int kLongestPrecision = 767;
+// The longest text then: sign, 767 digits, a radix character of up to two bytes, "e-308", NUL.
+constexpr std::size_t kLongestText = kLongestPrecision + 8 + 1;
+
+// Values with the most digits in each form: the largest subnormal and the next larger
+// double (767 significant digits), the smallest subnormal, the largest double, the last
+// exponent-form power of ten and the first fixed-form one (63 digits) with the double just
+// below it (exponent form: 10^-4 is not reached), the fixed-form value with the most places
+// (66), a whole number of 18 digits; and each negated.
+std::vector<double> longest_text_values() {
+  const double positive[] = {
+      0x0.fffffffffffffp-1022, 0x1.0000000000001p-1022, 0x1p-1074,           DBL_MAX, 1e-5, 0.0001,
+      0x1.a36e2eb1c432cp-14,   0x1.fffffffffffffp-14,   123456789012345678.0};
+  std::vector<double> values;
+  for (double value : positive) {
+    values.push_back(value);
+    values.push_back(-value);
+  }
+  return values;
+}
+
+// snprintf's text at a precision, into a buffer as large as it asks for.
+std::string printed(double value, int precision) {
+  const int length = std::snprintf(nullptr, 0, "%.*g", precision, value);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  (void)std::snprintf(text.data(), text.size(), "%.*g", precision, value);
+  text.pop_back();
+  return text;
+}
+
+// gcvt at ndigit of 767 and every larger count, up to INT_MAX, gives snprintf's text at 767,
+// byte for byte; snprintf itself gives that text at 16,000 and 100,000, and a shorter one
+// at 766 for the values with 767 digits, so 767 is the least precision that holds.
+void expect_clamped_precision_is_exact() {
+  const int ndigits[] = {kLongestPrecision, kLongestPrecision + 1, 16000, 100000, INT_MAX};
+  for (double value : longest_text_values()) {
+    const std::string expected = printed(value, kLongestPrecision);
+    EXPECT_LE(expected.size() + 1, kLongestText) << std::hexfloat << value;
+    EXPECT_EQ(printed(value, 16000), expected) << std::hexfloat << value;
+    EXPECT_EQ(printed(value, 100000), expected) << std::hexfloat << value;
+    for (int ndigit : ndigits) {
+      char buf[kLongestText + 16];
+      std::memset(buf, 'x', sizeof buf);
+      EXPECT_EQ(std::string(gcvt(value, ndigit, buf)), expected) << std::hexfloat << value << ", ndigit " << ndigit;
+    }
+  }
+  for (double value : {0x0.fffffffffffffp-1022, 0x1.0000000000001p-1022}) {
+    EXPECT_EQ(printed(value, kLongestPrecision).size(), printed(value, kLongestPrecision - 1).size() + 1)
+        << std::hexfloat << value;
+  }
+}
+
+TEST(Gcvt, PrecisionPastEveryDigitGivesTheSameText) {
+  expect_clamped_precision_is_exact();
+}
+
+// A negative count is sprintf's default precision, six, however negative.
+TEST(Gcvt, NegativePrecisionIsTheDefault) {
+  for (double value : longest_text_values()) {
+    for (int ndigit : {-1, -767, -100000, INT_MIN}) {
+      char buf[64];
+      EXPECT_EQ(std::string(gcvt(value, ndigit, buf)), printed(value, 6)) << value << ", ndigit " << ndigit;
+    }
+  }
+}
+
+// Random doubles of every kind at INT_MAX: the text snprintf writes at 767 and at 2,000.
+TEST(Gcvt, RandomValuesAtTheLargestPrecision) {
+  const char *seed_text = std::getenv("EFGCVT_SEED");
+  const std::uint64_t seed = seed_text != nullptr ? std::strtoull(seed_text, nullptr, 10) : 20261230;
+  std::mt19937_64 rng(seed);
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t bits = rng();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    char buf[kLongestText];
+    const std::string text = gcvt(value, INT_MAX, buf);
+    ASSERT_EQ(text, printed(value, kLongestPrecision)) << std::hexfloat << value << " (EFGCVT_SEED=" << seed << ")";
+    ASSERT_EQ(text, printed(value, 2000)) << std::hexfloat << value << " (EFGCVT_SEED=" << seed << ")";
   }
 }
 
@@ -157,6 +246,15 @@ TEST_F(LocaleRadix, CommaRadixCharacter) {
   EXPECT_STREQ(gcvt(1.5, 3, buf), "1,5");
   EXPECT_STREQ(gcvt(1.25e-7, 3, buf), "1,25e-07");
   EXPECT_STREQ(gcvt(100, 5, buf), "100");  // no radix character, none of the locale's
+}
+
+// The same texts with the locale's comma.
+TEST_F(LocaleRadix, PrecisionPastEveryDigitWithCommaRadix) {
+  std::string why;
+  if (!use("de_DE", why)) GTEST_SKIP() << why;
+  char buf[32];
+  ASSERT_STREQ(gcvt(1.5, 3, buf), "1,5");
+  expect_clamped_precision_is_exact();
 }
 
 // ps_AF writes U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8: the text grows by one

@@ -129,7 +129,7 @@ long allocations_in(double value, int ndigit) {
   allocations = 0;
   (void)ecvt(value, ndigit, &decpt, &sign);
   (void)fcvt(value, ndigit, &decpt, &sign);
-  if (ndigit <= 1000) (void)gcvt(value, ndigit, text);
+  (void)gcvt(value, ndigit, text);  // at any ndigit: sprintf is asked for 767 digits at most
   counting = false;
   return allocations;
 }
@@ -144,11 +144,31 @@ TEST(NoAllocation, TheCountingWorks) {
 }
 
 TEST(NoAllocation, ContractCases) {
-  const double values[] = {
-      0.1,         123.456, 9.995, 999.96, 1e23,  1e153, DBL_MAX, 1e308,
-      5e-324,      0.0,     -0.0,  0.04,   150.0, 0.5,   2.5,     std::numeric_limits<double>::infinity(),
-      std::nan("")};
-  const int ndigits[] = {INT_MIN, -308, -5, -1, 0, 1, 2, 6, 17, 40, 322, 400, 1000, 1100, INT_MAX};
+  const double values[] = {0.1,
+                           123.456,
+                           9.995,
+                           999.96,
+                           1e23,
+                           1e153,
+                           DBL_MAX,
+                           1e308,
+                           5e-324,
+                           0.0,
+                           -0.0,
+                           0.04,
+                           150.0,
+                           0.5,
+                           2.5,
+                           std::numeric_limits<double>::infinity(),
+                           std::nan(""),
+                           0x0.fffffffffffffp-1022,
+                           -0x0.fffffffffffffp-1022,
+                           -DBL_MAX,
+                           1e-5,
+                           0.0001,
+                           123456789012345678.0};
+  const int ndigits[] = {INT_MIN, -308, -5,  -1,  0,   1,    2,    6,     17,     40,
+                         322,     400,  766, 767, 768, 1000, 1100, 16000, 100000, INT_MAX};
   for (double value : values) {
     for (int ndigit : ndigits) EXPECT_EQ(allocations_in(value, ndigit), 0) << value << ", " << ndigit;
   }
