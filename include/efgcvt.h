@@ -17,6 +17,21 @@
 #define EFGCVT_NOTHROW
 #endif
 
+/* decpt and sign must point to an int, and buf to a buffer (below): a null pointer is
+   undefined behaviour. Compilers that know the attribute warn where a null one is passed.
+   A later declaration may add an attribute to an earlier one, so this goes with the
+   platform's declarations of these names too, in either include order. */
+#if defined(__has_attribute)
+#if __has_attribute(__nonnull__)
+#define EFGCVT_NONNULL_3 __attribute__((__nonnull__(3)))
+#define EFGCVT_NONNULL_3_4 __attribute__((__nonnull__(3, 4)))
+#endif
+#endif
+#ifndef EFGCVT_NONNULL_3
+#define EFGCVT_NONNULL_3
+#define EFGCVT_NONNULL_3_4
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -30,7 +45,7 @@ extern "C" {
    Infinity and NaN give "inf" and "nan" whatever ndigit is: ecvt(INFINITY, 0) -> "inf".
    The digits live in a 323-byte buffer of ecvt's own, overwritten by its next call:
    more than 322 digits come back as the value rounded to 322. */
-char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
+char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW EFGCVT_NONNULL_3_4;
 
 /* Like ecvt, but value rounded half to even to ndigit places after the radix character
    (ndigit < 0: to a multiple of 10^-ndigit), from its first significant digit.
@@ -42,7 +57,7 @@ char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
    more than 322 characters comes back as ecvt(value, 322) gives it, with its decpt
    (fcvt(1e308, 14) -> 322 significant digits, decpt 309), or, when it is zero, as 322
    zeros, decpt 1 (fcvt(0x1p-1074, 322) -> 322 zeros, though at 324 places it is "5"). */
-char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
+char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW EFGCVT_NONNULL_3_4;
 
 /* value written into buf as sprintf's "%.*g" writes it with precision ndigit (0 counts as
    1, a negative count as 6), with the current locale's radix character; returns buf.
@@ -51,7 +66,7 @@ char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW;
    extra bytes of a radix character that is wider than one byte. From 767 on, every digit
    of any double is shown and the text no longer changes: a larger ndigit gives the text
    of 767 (at most 775 bytes), with no more work, and gcvt never allocates. */
-char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW;
+char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW EFGCVT_NONNULL_3;
 
 /* ecvt and fcvt give the same digits, and raise no floating-point flag, whatever the
    caller's rounding mode, traps and denormals-are-zero or flush-to-zero modes are.

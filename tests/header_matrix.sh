@@ -48,6 +48,38 @@ for std in c++11 c++17 c++20; do
   done
 done
 
+# A null decpt, sign or buf must draw the header's non-null warning, here an error, in C
+# and C++, both orders, beside the platform's <stdlib.h> and beside the stand-in, which
+# marks nothing of its own. Compilers that do not know the attribute are not asked.
+fails_on_null() {
+  runs=$((runs + 1))
+  local out
+  if out=$("$@" -Werror=nonnull -o "$tmp/out.o" 2>&1); then
+    failures=$((failures + 1))
+    printf 'FAIL: a null argument compiles: %s\n' "$*"
+  elif ! grep -q nonnull <<<"$out"; then
+    failures=$((failures + 1))
+    printf 'FAIL: not the non-null warning: %s\n%s\n' "$*" "$out"
+  fi
+}
+if printf '#if !defined(__has_attribute) || !__has_attribute(__nonnull__)\n#error\n#endif\n' |
+  "$cc" -x c -fsyntax-only - 2>/dev/null; then
+  for where in platform standin; do
+    c_headers=() cxx_headers=()
+    [ "$where" = standin ] && c_headers=(-nostdinc -I"$top/tests/standin") cxx_headers=("${standin[@]}")
+    for order in "" -DEFGCVT_HEADER_FIRST; do
+      for argument in 1 2 3 4; do
+        fails_on_null "$cc" -std=c99 "${flags[@]}" "${c_headers[@]}" $order -DEFGCVT_NULL_ARGUMENT=$argument \
+          -x c -c "$top/tests/null_argument.c"
+        fails_on_null "$cxx" -std=c++17 "${flags[@]}" "${cxx_headers[@]}" $order -DEFGCVT_NULL_ARGUMENT=$argument \
+          -x c++ -c "$top/tests/null_argument.c"
+      done
+    done
+  done
+else
+  echo "skipped: the null-argument checks; $cc has no non-null attribute"
+fi
+
 # Where the platform's <stdlib.h> marks its declarations non-throwing through __THROW, the
 # naive declaration, with no exception specification, must fail beside it. Without the
 # macro the header goes without one too, and the naive declaration may well compile.
