@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "efgcvt.h"
 
@@ -38,6 +39,14 @@ static void show(const char *value_text, double value, int ndigit) {
     printf("  gcvt  (not shown: this demo's buffer holds %d digits)\n", MAX_GCVT_DIGITS);
 }
 
+static void usage(FILE *out, const char *program) {
+  fprintf(out,
+          "usage: %s [VALUE NDIGIT]...\n"
+          "Prints ecvt, fcvt and gcvt of each VALUE with NDIGIT digits; with no arguments, of a default set.\n"
+          "  e.g. %s 123.456 2 0.1 25\n",
+          program, program);
+}
+
 int main(int argc, char **argv) {
   static const char *const defaults[] = {
       "123.456", "2",     "123.456", "-1",       "0.1", "25",  "9.995", "1",   "-0.0",
@@ -47,12 +56,16 @@ int main(int argc, char **argv) {
   int count = argc - 1;
   int i;
 
+  if (count == 1 && (strcmp(args[0], "--help") == 0 || strcmp(args[0], "-h") == 0)) {
+    usage(stdout, argv[0]);
+    return 0;
+  }
   if (count == 0) {
     args = defaults;
     count = (int)(sizeof defaults / sizeof defaults[0]);
   }
   if (count % 2 != 0) {
-    fprintf(stderr, "usage: %s [VALUE NDIGIT]...\n  e.g. %s 123.456 2 0.1 25\n", argv[0], argv[0]);
+    usage(stderr, argv[0]);
     return 2;
   }
   for (i = 0; i < count; i += 2) {
