@@ -1,4 +1,4 @@
-# Installs the header, both libraries, the man page, a CMake package and a pkg-config file.
+# Installs the header, both libraries, the man page, the licence, a CMake package and a pkg-config file.
 include(CMakePackageConfigHelpers)
 
 set(EFGCVT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/efgcvt)
@@ -23,14 +23,23 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/efgcvtConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/efgcvtConfig.cmake ${PROJECT_BINARY_DIR}/efgcvtConfigVersion.cmake
   DESTINATION ${EFGCVT_CMAKE_DIR})
 
-# The .pc file finds its prefix from where it lies, so it holds wherever the tree is installed.
-file(RELATIVE_PATH EFGCVT_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-foreach(dir IN ITEMS LIBDIR INCLUDEDIR)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
-    set(EFGCVT_PC_${dir} "${CMAKE_INSTALL_${dir}}")
-  else()
-    set(EFGCVT_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
-  endif()
-endforeach()
-configure_file(cmake/efgcvt.pc.in ${PROJECT_BINARY_DIR}/efgcvt.pc @ONLY)
+# The prefix is known for certain only when installing (cmake --install --prefix), so the
+# pkg-config file is written then (cmake/pkg_config_file.cmake), with the prefix as given.
+install(CODE "
+  set(EFGCVT_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/efgcvt.pc.in]])
+  set(EFGCVT_PC_FILE [[${PROJECT_BINARY_DIR}/efgcvt.pc]])
+  set(EFGCVT_PC_DIRS LIBDIR [[${CMAKE_INSTALL_LIBDIR}]] INCLUDEDIR [[${CMAKE_INSTALL_INCLUDEDIR}]])
+  set(PROJECT_DESCRIPTION [[${PROJECT_DESCRIPTION}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+")
+install(SCRIPT cmake/pkg_config_file.cmake)
 install(FILES ${PROJECT_BINARY_DIR}/efgcvt.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The licence beside the package's other documents. Under a parent project the docs
+# directory is named after the parent, so the licence goes to one of the library's own.
+if(PROJECT_IS_TOP_LEVEL)
+  set(EFGCVT_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+else()
+  set(EFGCVT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/efgcvt)
+endif()
+install(FILES LICENSE DESTINATION ${EFGCVT_DOC_DIR})
