@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Prints the README's figures for a build of the library: its size, and the bytes of each table.
+# usage: library_figures.sh BUILD-DIR   (the README shows a Release build's, tests/readme_figures.sh compares)
+set -euo pipefail
+build=$1
+lib=$build/libefgcvt.so
+[ -f "$lib" ] || { echo "no $lib" >&2; exit 1; }
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+compiler_file=$(find "$build/CMakeFiles" -maxdepth 2 -name CMakeCXXCompiler.cmake -print -quit)
+compiler_fact() { sed -n "s/^set($1 \"\([^\"]*\)\")/\1/p" "$compiler_file"; }
+case $(compiler_fact CMAKE_CXX_COMPILER_ID) in
+  GNU) compiler=g++ ;;
+  Clang) compiler=clang++ ;;
+  *) compiler=$(compiler_fact CMAKE_CXX_COMPILER_ID) ;;
+esac
+version=$(compiler_fact CMAKE_CXX_COMPILER_VERSION)
+build_type=$(cache CMAKE_BUILD_TYPE)
+commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+
+read -r text data bss _ < <(size "$lib" | sed -n 2p)
+echo "\`size\` of the ${build_type:-unnamed build type} \`libefgcvt.so\` built by $compiler ${version%%.*} on $(uname -m):" \
+  "text $(commas "$text") bytes, data $(commas "$data"), bss $(commas "$bss") (the two 323-byte buffers among it)."
+echo "Its tables, in that text (\`nm -S -C\`, their \`r\` symbols):"
+echo
+echo "| table | symbol | bytes |"
+echo "|---|---|---:|"
+describe() {
+  case $1 in
+    kPow10) echo "128-bit powers of ten, 10^-309 to 10^341 (scaled path)" ;;
+    kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
+    kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
+    kPow10Wide) echo "192-bit powers of ten, every 19th (wide path)" ;;
+    kPow5) echo "5^(27j), its index, and 5^0 to 5^26 (exact path)" ;;
+    kDigitPairs) echo "the digit pairs 00 to 99" ;;
+    kPow10u64) echo "10^0 to 10^19 in 64 bits" ;;
+    *) echo "not described yet: add it to tools/library_figures.sh" ;;
+  esac
+}
+total=0
+while read -r size name; do
+  bytes=$((16#$size))
+  total=$((total + bytes))
+  echo "| $(describe "$name") | \`$name\` | $(commas "$bytes") |"
+done < <(nm -S -C --defined-only "$lib" | awk '$3 ~ /^[rR]$/ && NF >= 4 && $4 !~ /^__/ {
+    name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; sub(/.*::/, "", name); print $2, name }' | sort -k1,1r -k2)
+echo "| all tables | | $(commas "$total") |"
