@@ -8,9 +8,9 @@
 #include "efgcvt.h"
 
 int main(void) {
-  int decpt;
-  int sign;
-  char text[32];
+  int decpt = 0;
+  int sign = 0;
+  char text[32] = "";
   const char *result = text;
 #if EFGCVT_NULL_ARGUMENT == 1
   result = ecvt(1.5, 2, (int *)0, &sign);
