@@ -137,8 +137,8 @@ class Expansion {
 
  private:
   // Whole: m * 2^q, q >= 0, is (m * 2^r) * 2^(64 j); m * 2^r < 2^117 is two words of
-  // 10^19, each column of the product below 10^38 + 10^19 * 2^54 + 2^64 < 10^19 * 2^64,
-  // as divide_by_block needs.
+  // 10^19, each column of the product below 10^38 + 10^19 * 2^54 < 10^19 * 2^64, as
+  // divide_by_block needs, and its quotient below 10^19 + 2^54.
   void start_whole(const Value &b) {
     fraction_ = false;
     const int j = b.q / 64;
@@ -147,15 +147,18 @@ class Expansion {
     const QuotientRemainder w = divide_by_block(high, b.m << r);
     const std::uint64_t *entry = kPow2.words + kPow2.first[j];
     const int entry_size = kPow2.first[j + 1] - kPow2.first[j];
-    std::uint64_t carry = 0;
+    std::uint64_t carry = 0;  // into the next column: below 10^19 + 2^54 + 2
     int size = 0;
     for (int i = 0; i <= entry_size; ++i) {
-      Uint128 column{0, carry};
-      if (i < entry_size) column = add(column, multiply(entry[i], w.remainder));
+      Uint128 column{0, 0};
+      if (i < entry_size) column = multiply(entry[i], w.remainder);
       if (i > 0) column = add(column, multiply(entry[i - 1], w.quotient));
+      // Each column is divided on its own, so that the divisions do not wait for each
+      // other; the carry from below then joins its remainder.
       const QuotientRemainder qr = divide_by_block(column.hi, column.lo);
-      words_[size++] = qr.remainder;
-      carry = qr.quotient;
+      const QuotientRemainder joined = add_below_two_blocks(qr.remainder, carry);
+      words_[size++] = joined.remainder;
+      carry = qr.quotient + joined.quotient;
     }
     words_[size++] = carry;
     while (size > 1 && words_[size - 1] == 0) --size;  // N >= 2^52: some word is not zero

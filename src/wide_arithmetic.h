@@ -77,15 +77,26 @@ constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t lo
   const std::uint64_t q0 = estimate.lo + low;
   std::uint64_t q1 = estimate.hi + high + (q0 < low ? 1 : 0) + 1;
   std::uint64_t r = low - q1 * kBlock;
-  if (r > q0) {
-    --q1;
-    r += kBlock;
-  }
+  // The first correction goes either way about as often: masks, not a branch. The second is rare.
+  const std::uint64_t over = 0 - static_cast<std::uint64_t>(r > q0 ? 1 : 0);
+  q1 += over;
+  r += over & kBlock;
   if (r >= kBlock) {
     ++q1;
     r -= kBlock;
   }
   return {q1, r};
+}
+
+// remainder + carry for remainder < 10^19 and carry < 10^19 + 2^54 + 2, a sum below
+// 2 * 10^19 + 2^54 + 2 that may pass 2^64: as blocks of 10^19 (at most 2) and what is
+// left, without a branch.
+constexpr QuotientRemainder add_below_two_blocks(std::uint64_t remainder, std::uint64_t carry) {
+  const std::uint64_t sum = remainder + carry;  // the true sum is 2^64 more when this wraps
+  const std::uint64_t first = (sum < remainder || sum >= kBlock) ? 1 : 0;
+  const std::uint64_t once = sum - ((0 - first) & kBlock);  // below 10^19 + 2^54 + 2
+  const std::uint64_t second = once >= kBlock ? 1 : 0;
+  return {first + second, once - ((0 - second) & kBlock)};
 }
 
 // The low 64 bits of (high:low) >> shift, 0 <= shift < 64: one double shift where the
