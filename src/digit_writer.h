@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "logarithms.h"
+#include "wide_arithmetic.h"
 
 namespace efgcvt {
 
@@ -102,6 +103,69 @@ inline void store_in_order(std::uint64_t word, char *out) {
   std::memcpy(out, &word, sizeof word);
 }
 
+// r / 10^kPower, for write_digits's quotients. Where the processor has a 64 x 64 -> 128-bit
+// product the compiler makes this division a multiplication by itself; a 32-bit one would
+// call a library routine for it, so there the multiplication is written out. floor(r / 10^k)
+// is floor(n / 5^k) for n = floor(r / 2^k) < 2^N, N = 64 - k, and that is floor(n * c / 2^(N+l))
+// for every such n when 2^(N+l) <= c * 5^k <= 2^(N+l) + 2^l (T. Granlund and P. L. Montgomery,
+// "Division by invariant integers using multiplication" (1994), theorem 4.2): here with l the
+// bit length of 5^k and c = ceil(2^(N+l) / 5^k), so that N + l >= 64 and the quotient is the
+// product's high word shifted.
+namespace by_pow10 {
+
+constexpr int bit_length(std::uint64_t x) {
+  int bits = 0;
+  for (; x != 0; x >>= 1) ++bits;
+  return bits;
+}
+
+// floor(2^e / d) for e < 128, by long division one bit at a time; the quotient must fit 64 bits.
+constexpr std::uint64_t power_of_two_over(int e, std::uint64_t d) {
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+  for (int bit = e; bit >= 0; --bit) {
+    remainder = (remainder << 1) | (bit == e ? 1 : 0);
+    const bool fits = remainder >= d;
+    if (fits) remainder -= d;
+    if (bit < 64) quotient |= static_cast<std::uint64_t>(fits) << bit;
+  }
+  return quotient;
+}
+
+struct Divisor {
+  std::uint64_t five;  // 5^k
+  int length;          // l
+  std::uint64_t multiplier;
+  int shift;  // N + l - 64, on the product's high word
+};
+
+constexpr Divisor divisor(int power) {
+  const std::uint64_t five = kPow10u64[power] >> power;
+  const int bits = 64 - power;  // N
+  const int length = bit_length(five);
+  return {five, length, power_of_two_over(bits + length, five) + 1, bits + length - 64};
+}
+
+// The condition of the theorem, in 128 bits: c * 5^k - 2^(N+l) lies in [0, 2^l].
+constexpr bool exact(const Divisor &d) {
+  const Uint128 product = multiply(d.multiplier, d.five);
+  return d.shift > 0 && d.shift < 64 && product.hi == std::uint64_t{1} << d.shift &&
+         product.lo <= std::uint64_t{1} << d.length;
+}
+static_assert(exact(divisor(8)) && exact(divisor(16)), "the multipliers give every quotient exactly");
+
+}  // namespace by_pow10
+
+template <int kPower>
+[[gnu::always_inline]] inline std::uint64_t divide_by_pow10(std::uint64_t r) {
+#if EFGCVT_NATIVE_UINT128
+  return r / kPow10u64[kPower];
+#else
+  constexpr by_pow10::Divisor kDivisor = by_pow10::divisor(kPower);
+  return multiply(r >> kPower, kDivisor.multiplier).hi >> kDivisor.shift;
+#endif
+}
+
 // The count decimal digits of r < 10^count, 1 <= count <= 20, leading zeros included, at
 // out; no NUL, and nothing past the last digit. Groups of eight, the first one partial.
 [[gnu::always_inline]] inline void write_digits(std::uint64_t r, int count, char *out) {
@@ -110,13 +174,13 @@ inline void store_in_order(std::uint64_t word, char *out) {
   if (count > 16) {
     // Both quotients from r at once, rather than one from the other's remainder: the
     // groups' chains then start together.
-    head = r / 10000000000000000;
-    const std::uint64_t upper = r / 100000000;
+    head = divide_by_pow10<16>(r);
+    const std::uint64_t upper = divide_by_pow10<8>(r);
     write_group_of<8>(static_cast<std::uint32_t>(upper - head * 100000000), out + count - 16);
     write_group_of<8>(static_cast<std::uint32_t>(r - upper * 100000000), out + count - 8);
     head_count = count - 16;
   } else if (count > 8) {
-    head = r / 100000000;
+    head = divide_by_pow10<8>(r);
     write_group_of<8>(static_cast<std::uint32_t>(r - head * 100000000), out + count - 8);
     head_count = count - 8;
   }

@@ -301,6 +301,29 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   EXPECT_STREQ(padded, "00042");
 }
 
+// write_digits's quotients by 10^8 and 10^16, written as multiplications where there is no
+// 128-bit integer (the portable build runs that form here): at each side of the first and last
+// thousand multiples and of every power of two, and at the top of the range.
+TEST(DigitWriter, QuotientsByPowersOfTenAtTheEdgesOfTheirMultiples) {
+  std::vector<std::uint64_t> values = {UINT64_MAX, UINT64_MAX - 1};
+  for (int bit = 0; bit < 64; ++bit) {
+    const std::uint64_t power = std::uint64_t{1} << bit;
+    values.insert(values.end(), {power - 1, power, power + 1});
+  }
+  for (const std::uint64_t divisor : {efgcvt::kPow10u64[8], efgcvt::kPow10u64[16]}) {
+    const std::uint64_t last = UINT64_MAX / divisor;
+    for (std::uint64_t j = 1; j <= 1000; ++j) {
+      for (const std::uint64_t multiple : {j * divisor, (last - j + 1) * divisor}) {
+        values.insert(values.end(), {multiple - 1, multiple, multiple + 1});
+      }
+    }
+  }
+  for (const std::uint64_t r : values) {
+    EXPECT_EQ(efgcvt::divide_by_pow10<8>(r), r / 100000000) << r;
+    EXPECT_EQ(efgcvt::divide_by_pow10<16>(r), r / 10000000000000000) << r;
+  }
+}
+
 // The fixed-point chain behind every digit: each pair exact for every r below 10^6, and
 // for the two ends of the eight-digit range, where its error is largest.
 TEST(DigitWriter, PairChainIsExactOverItsRange) {
