@@ -27,8 +27,13 @@ class IntegerExpansion {
     head_ = v.q >= 0 ? v.m << v.q : v.m >> shift;
     fraction_ = shift == 0 ? 0 : v.m << (64 - shift);
     if (head_ != 0) {
+      decpt_ = digit_count(head_);
+      if (head_ >= kBlock) {  // 20 digits: a head of one, and the other 19 as the first word
+        low_word_ = head_ % kBlock;
+        head_ /= kBlock;
+        has_low_word_ = true;
+      }
       head_digits_ = digit_count(head_);
-      decpt_ = head_digits_;
       return;
     }
     // Below 1, and at least 2^52 * 2^-60 = 2^-8: the first 19 digits after the radix
@@ -47,10 +52,17 @@ class IntegerExpansion {
   // 19, and what remains of the fraction is then exactly what follows them: no division.
   Tail take(char *out, std::size_t count) {
     const auto head_digits = static_cast<std::size_t>(head_digits_);
-    if (count < head_digits) return take_words(*this, head_, head_digits_, out, count);
+    if (count < head_digits + (has_low_word_ ? kBlockDigits : 0)) {  // cut within the integer part
+      return take_words(*this, head_, head_digits_, out, count);
+    }
     write_digits(head_, head_digits_, out);
     out += head_digits;
     count -= head_digits;
+    if (has_low_word_) {
+      write_digits(next_word(), kBlockDigits, out);
+      out += kBlockDigits;
+      count -= kBlockDigits;
+    }
     while (count > 0 && fraction_ != 0) {
       const int step = count < kBlockDigits ? static_cast<int>(count) : kBlockDigits;
       const Uint128 product = multiply(fraction_, kPow10u64[step]);
@@ -66,10 +78,14 @@ class IntegerExpansion {
   }
 
   [[nodiscard]] bool exhausted() const {
-    return fraction_ == 0;
+    return fraction_ == 0 && (!has_low_word_ || low_word_ == 0);
   }
 
   std::uint64_t next_word() {
+    if (has_low_word_) {
+      has_low_word_ = false;
+      return low_word_;
+    }
     const Uint128 product = multiply(fraction_, kBlock);
     fraction_ = product.lo;
     return product.hi;
@@ -79,6 +95,8 @@ class IntegerExpansion {
   std::uint64_t head_;
   int head_digits_ = 0;
   std::uint64_t fraction_;  // over 2^64
+  std::uint64_t low_word_ = 0;
+  bool has_low_word_ = false;
   int decpt_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "digit_writer.h"
+#include "range_check.h"
 #include "rounding.h"
 #include "wide_arithmetic.h"
 
@@ -19,6 +20,7 @@ namespace efgcvt {
 // digit after those given is zero.
 template <class Words>
 Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, std::size_t n) {
+  EFGCVT_HOLDS(head_digits >= 1 && head_digits <= kBlockDigits);
   std::uint64_t word = head;
   int count = head_digits;
   for (;;) {

@@ -238,7 +238,10 @@ TEST(CvtR, IntegerArithmeticRangeEdgesMatchTheReference) {
       999.99999999999989,
       0.046875,  // 3 x 2^-6, five digits; its ties, ecvt 4 and fcvt 5, are in the tie tables
   };
-  const int ndigits[] = {1, 2, 3, 6, 17, 25, 60, 100, 322};
+  // fcvt's negative places round within the integer part: at the place above a 20-digit
+  // integer's first digit (-20) nothing of it is kept, and a short buffer sends the call to
+  // the integer path.
+  const int ndigits[] = {-21, -20, -19, -1, 0, 1, 2, 3, 6, 17, 25, 60, 100, 322};
   for (double value : values) {
     for (int ndigit : ndigits) {
       for (std::size_t len : {std::size_t{323}, std::size_t{8}}) {
