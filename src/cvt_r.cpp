@@ -195,9 +195,11 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     return non_finite(v, decpt, buf, len - 1);
   }
   if (outcome == Outcome::done) return 0;
-  // Too long: the value rounded instead to as many significant digits as fit (a zero
-  // result has already become as many zeros as fit, cut).
-  if (outcome == Outcome::too_long) significant(v, len - 1, decpt, buf, len - 1);
+  // Too long: ask again by the rule (a path that answered cut has already written its
+  // digits, and a zero result has become as many zeros as fit).
+  if (outcome == Outcome::too_long) {
+    significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, len - 1);
+  }
   return -1;
 }
 

@@ -25,8 +25,8 @@ struct Request {
 
 enum class Outcome : unsigned char {
   done,       // the result, its NUL and *decpt are written
-  cut,        // fcvt's zero form did not fit: as many zeros as fit are written
-  too_long,   // an fcvt result that does not fit: the dispatch asks again for room significant digits
+  cut,        // an fcvt result did not fit, and what the too-long rule gives is written
+  too_long,   // an fcvt result that does not fit: the dispatch asks again, by the too-long rule
   undecided,  // too close to a rounding boundary for this path's precision: ask an exact path
   declined,   // not a value or length that this path takes
 };
@@ -58,6 +58,13 @@ constexpr unsigned rounds_up(Tail tail, std::uint64_t last_digit) {
 // the next power of ten. Where digits vary in their last places, as fcvt's of decimal
 // values do (…4999 or …5000 at random), this costs no branch that a carry could mislead.
 // (Both are defined below, after the pieces they use.)
+
+// fcvt's too-long rule: a result that does not fit in the buffer becomes the value rounded
+// instead to as many significant digits as fit, as ecvt gives them, and the call fails.
+// This is the request for them.
+constexpr Request significant_instead(const Request &request) {
+  return {Function::ecvt, static_cast<int>(request.room), request.room};
+}
 
 // fcvt's zero form: "0" and a zero for each place, decpt 1; where that does not fit, as
 // many zeros as do (cut), which is zero rounded at the finest place that fits.
@@ -142,7 +149,12 @@ Outcome take_and_finish(Expansion &expansion, const Request &request, char *buf,
     if (kept < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
     // (With no digits kept, finish knows whether "1" and its zeros fit, or the zero form.)
     if (kept > 0 && static_cast<unsigned long long>(kept) + zeros_after(request) > request.room) {
-      return Outcome::too_long;
+      // Too long: the rule's digits from this expansion, rather than from a second one.
+      const Request instead = significant_instead(request);
+      const auto n = static_cast<std::size_t>(instead.ndigit);
+      const Tail tail = expansion.take(buf, n);
+      finish(instead, buf, n, tail, point, decpt);
+      return Outcome::cut;
     }
     count = static_cast<std::size_t>(kept);
   }
