@@ -25,8 +25,8 @@ using bench::kValues;
 
 constexpr std::size_t kResultSize = 323;
 
-// Whole outputs of snprintf and to_chars fit here even for %.17f of the largest double.
-char wide[1200];
+// Whole outputs of snprintf and to_chars fit here even for %.1100f of the largest double.
+char wide[1500];
 char narrow[kResultSize];
 
 int decpt;
@@ -152,6 +152,33 @@ int main(int argc, char **argv) {
           if (digits > 0) state.counters["digits"] = digits;
         });
       }
+    }
+  }
+  // Cost against length: ecvt at every band's ends and between, fcvt from 0 to 1100 places
+  // (the fronts' buffer cuts results past 322 digits), against the peers giving the same digits.
+  static const std::vector<Implementation> ecvt_peers = {
+      {"efgcvt", library_ecvt}, {"snprintf", snprintf_e}, {"to_chars", to_chars_e}};
+  static const std::vector<Implementation> fcvt_peers = {
+      {"efgcvt", library_fcvt}, {"snprintf", snprintf_f}, {"to_chars", to_chars_f}};
+  const struct {
+    const std::vector<Implementation> *peers;
+    const char *function;
+    const char *set;
+    std::vector<int> ndigits;
+  } lengths[] = {
+      {&ecvt_peers, "ecvt", "bits", {1,  2,  4,  6,  9,  12, 15, 17, 18,  19,  20,  25,  30,  35,  38,
+                                     40, 41, 42, 45, 50, 60, 70, 80, 100, 120, 150, 200, 250, 300, 322}},
+      {&fcvt_peers, "fcvt", "near1", {0,  1,  2,  4,  8,   12,  16,  17,  18,  20,  25,  30,  35,  39,
+                                      40, 45, 60, 80, 100, 150, 200, 300, 400, 500, 700, 900, 1100}},
+      {&fcvt_peers, "fcvt", "bits", {0, 2, 17, 40, 100, 200, 300, 400, 500, 700, 900, 1100}},
+  };
+  for (const auto &l : lengths) {
+    const InputSet &set = *bench::find_set(sets, l.set);
+    for (const int n : l.ndigits) {
+      const std::string name = std::string("length/") + l.function + "/" + std::to_string(n) + "/" + set.name;
+      const std::vector<Implementation> &peers = *l.peers;
+      benchmark::RegisterBenchmark(
+          name.c_str(), [&set, n, &peers](benchmark::State &state) { side_by_side(state, set.values, n, peers); });
     }
   }
 #if defined(__clang__)

@@ -32,8 +32,8 @@ inline std::vector<double> log_uniform(std::mt19937_64 &rng, double low, double 
 }
 
 // Random bit patterns of finite doubles, uniform values in [0, 1000), whole numbers below
-// 10^9, two-decimal prices below 10^5, and log-uniform magnitudes from 1e-300 to 1e300 and
-// from 1e-6 to 1e15; the same values on every run.
+// 10^9, two-decimal prices below 10^5, and log-uniform magnitudes from 1e-300 to 1e300, from
+// 1e-6 to 1e15 and from 0.1 to 10; the same values on every run.
 inline std::vector<InputSet> input_sets() {
   std::mt19937_64 rng(kSeed);
   std::vector<InputSet> sets = {{"bits", {}}, {"uniform", {}}, {"whole", {}}, {"prices", {}}};
@@ -51,6 +51,7 @@ inline std::vector<InputSet> input_sets() {
   }
   sets.push_back({"log300", log_uniform(rng, -300, 300)});  // scientific and engineering data
   sets.push_back({"log15", log_uniform(rng, -6, 15)});      // measurements and amounts
+  sets.push_back({"near1", log_uniform(rng, -1, 1)});       // fcvt's places against cost
   return sets;
 }
 

@@ -42,12 +42,12 @@ def medians(report):
 
 
 FUNCTIONS = ("ecvt", "fcvt", "gcvt")
-SETS = ("bits", "log300", "uniform", "whole", "prices", "log15")
+SETS = ("bits", "log300", "uniform", "whole", "prices", "log15", "near1")
 
 
 def cases(times):
     """The (function, ndigit, set) cases, in a fixed order whatever order they ran in."""
-    found = {key[:3] for key in times}
+    found = {key[:3] for key in times if key[0] in FUNCTIONS}
     return sorted(found, key=lambda c: (FUNCTIONS.index(c[0]), int(c[1]), SETS.index(c[2])))
 
 
@@ -117,8 +117,117 @@ def table(times, context, baseline, instructions):
         out += ["", "Instructions per call, counted by callgrind as the difference between runs of N and 2N "
                 f"conversions over N, so that start-up cancels{about}: "
                 + ", ".join(f"`{case}` {count:.0f}" for case, count in counts) + "."]
-    out += ["", "Targets:"] + [f"- {line}" for line in targets(times, baseline)]
+    lengths = length_table(times)
+    if lengths:
+        out += ["", "## Cost against length", "", "![ns per call against length](benchmarks-length.svg)"] + lengths
+    out += ["", "Targets:"] + [f"- {line}" for line in targets(times, baseline) + length_targets(times)]
     return "\n".join(out) + "\n"
+
+
+# The cost-against-length series: (function, set, what the x axis counts).
+LENGTH_SERIES = (("ecvt", "bits", "digits"), ("fcvt", "near1", "places"), ("fcvt", "bits", "places"))
+LENGTH_PEERS = ("efgcvt", "to_chars", "snprintf")
+
+
+def length_series(times):
+    """{(function, set): [(ndigit, {implementation: ns})]} from the length/... cases."""
+    series = {}
+    for key, ns in times.items():
+        if key[0] != "length" or len(key) != 5:
+            continue
+        _, function, ndigit, set_name, implementation = key
+        series.setdefault((function, set_name), {}).setdefault(int(ndigit), {})[implementation] = ns
+    return {k: sorted(v.items()) for k, v in series.items()}
+
+
+def length_table(times):
+    out = []
+    series = length_series(times)
+    for function, set_name, axis in LENGTH_SERIES:
+        points = series.get((function, set_name))
+        if not points:
+            continue
+        out += ["", f"`{function}` on `{set_name}`, against {axis} (ns per call; the fronts' buffer cuts "
+                "results past 322 digits, the peers give them whole):", "",
+                f"| {axis} | efgcvt ns | to_chars ns | ÷ to_chars | snprintf ns | ÷ snprintf |",
+                "|---:|---:|---:|---:|---:|---:|"]
+        for n, t in points:
+            out.append(f"| {n} | {t['efgcvt']:.0f} | {t['to_chars']:.0f} | {t['efgcvt'] / t['to_chars']:.2f} | "
+                       f"{t['snprintf']:.0f} | {t['efgcvt'] / t['snprintf']:.2f} |")
+    return out
+
+
+def length_targets(times):
+    lines = []
+    series = length_series(times)
+    ecvt = dict(series.get(("ecvt", "bits"), []))
+    fcvt = {s: dict(series.get(("fcvt", s), [])) for s in ("near1", "bits")}
+    if not ecvt:
+        return lines
+    ratio = lambda t: t["efgcvt"] / t["to_chars"]
+    # fcvt near 1: a result has places + 1 digits, or places for values below 1.
+    middle = {f"ecvt/{n}": ratio(t) for n, t in ecvt.items() if 19 <= n <= 40}
+    middle.update({f"fcvt/{n}/near1": ratio(t) for n, t in fcvt["near1"].items() if 18 <= n <= 39})
+    if middle:
+        worst = max(middle, key=middle.get)
+        lines.append(f"ecvt at 19 to 40 digits on bits and fcvt near 1 with results of 18 to 40 digits, time ÷ "
+                     f"to_chars's: at most 0.40: worst {middle[worst]:.2f} (`{worst}`) {verdict(middle[worst] <= 0.40)}")
+    long = {f"ecvt/{n}": ratio(t) for n, t in ecvt.items() if n >= 41}
+    for s, points in fcvt.items():
+        long.update({f"fcvt/{n}/{s}": ratio(t) for n, t in points.items() if n >= 40 or s == "bits"})
+    if long:
+        worst = max(long, key=long.get)
+        lines.append(f"ecvt at 41 to 322 digits and fcvt up to 1100 places, time ÷ to_chars's: at most 0.60: worst "
+                     f"{long[worst]:.2f} (`{worst}`) {verdict(long[worst] <= 0.60)}")
+    steps = {}
+    for label, points in [("ecvt", ecvt)] + [(f"fcvt {s}", p) for s, p in fcvt.items()]:
+        ns = sorted(points)
+        for a, b in zip(ns, ns[1:]):
+            steps[f"{label} {a} to {b}"] = points[b]["efgcvt"] / points[a]["efgcvt"]
+    if steps:
+        worst = max(steps, key=steps.get)
+        lines.append(f"no step between neighbouring lengths above 1.3x, {NOISE:.0%} for noise: worst "
+                     f"{steps[worst]:.2f}x ({worst}) {verdict(steps[worst] <= 1.3 * (1 + NOISE))}")
+    return lines
+
+
+def length_chart(times):
+    """ns per call against length, one panel per series, on a logarithmic time axis."""
+    import math
+    series = length_series(times)
+    panels = [(f, s, a) for f, s, a in LENGTH_SERIES if (f, s) in series]
+    if not panels:
+        return None
+    width, height, left, gap = 330, 240, 50, 30
+    colours = {"efgcvt": "#1f5fa8", "to_chars": "#d9822b", "snprintf": "#888888"}
+    svg = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{len(panels) * (left + width + gap) + 20}" '
+           f'height="{height + 90}" font-family="sans-serif" font-size="11">',
+           '<rect width="100%" height="100%" fill="white"/>']
+    low, high = 5, 20000
+    y_of = lambda ns: 40 + height - (math.log10(max(ns, low)) - math.log10(low)) / (math.log10(high) - math.log10(low)) * height
+    for p, (function, set_name, axis) in enumerate(panels):
+        points = series[(function, set_name)]
+        x0 = 20 + p * (left + width + gap) + left
+        top = max(n for n, _ in points)
+        x_of = lambda n: x0 + n / top * width
+        svg.append(f'<text x="{x0}" y="22" font-weight="bold">{function} on {set_name}: ns per call against {axis}</text>')
+        for ns in (10, 30, 100, 300, 1000, 3000, 10000):
+            y = y_of(ns)
+            svg.append(f'<line x1="{x0}" y1="{y:.1f}" x2="{x0 + width}" y2="{y:.1f}" stroke="#ddd"/>')
+            svg.append(f'<text x="{x0 - 4}" y="{y + 4:.1f}" text-anchor="end">{ns}</text>')
+        for n in range(0, top + 1, 100 if top < 500 else 200):
+            x = x_of(n)
+            svg.append(f'<text x="{x:.1f}" y="{40 + height + 14}" text-anchor="middle">{n}</text>')
+        svg.append(f'<rect x="{x0}" y="40" width="{width}" height="{height}" fill="none" stroke="#999"/>')
+        for implementation, colour in colours.items():
+            line = " ".join(f"{x_of(n):.1f},{y_of(t[implementation]):.1f}" for n, t in points if implementation in t)
+            svg.append(f'<polyline points="{line}" fill="none" stroke="{colour}" stroke-width="1.6"/>')
+    for i, (implementation, colour) in enumerate(colours.items()):
+        x = 20 + left + i * 110
+        svg.append(f'<line x1="{x}" y1="{height + 75}" x2="{x + 20}" y2="{height + 75}" stroke="{colour}" stroke-width="2"/>')
+        svg.append(f'<text x="{x + 26}" y="{height + 79}">{implementation}</text>')
+    svg.append("</svg>")
+    return "\n".join(svg) + "\n"
 
 
 def short(times, case):
@@ -299,7 +408,10 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "benchmarks.md").write_text(table(times, context, baseline, instructions))
     (out / "benchmarks.svg").write_text(chart(times))
-    print("\n".join(targets(times, baseline)))
+    picture = length_chart(times)
+    if picture:
+        (out / "benchmarks-length.svg").write_text(picture)
+    print("\n".join(targets(times, baseline) + length_targets(times)))
 
 
 if __name__ == "__main__":

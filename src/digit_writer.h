@@ -156,13 +156,19 @@ static_assert(exact(divisor(8)) && exact(divisor(16)), "the multipliers give eve
 
 }  // namespace by_pow10
 
+// Each divisor's constants, computed once by the compiler (the static analyser then reads
+// them as the constants they are).
+template <int kPower>  // NOLINTNEXTLINE(bugprone-dynamic-static-initializers): constexpr, so never dynamic
+inline constexpr by_pow10::Divisor kDivisorOf = by_pow10::divisor(kPower);
+
 template <int kPower>
 [[gnu::always_inline]] inline std::uint64_t divide_by_pow10(std::uint64_t r) {
 #if EFGCVT_NATIVE_UINT128
   return r / kPow10u64[kPower];
 #else
-  constexpr by_pow10::Divisor kDivisor = by_pow10::divisor(kPower);
-  return multiply(r >> kPower, kDivisor.multiplier).hi >> kDivisor.shift;
+  constexpr int kShift = kDivisorOf<kPower>.shift;
+  static_assert(kShift > 0 && kShift < 64, "a shift within the high word");
+  return multiply(r >> kPower, kDivisorOf<kPower>.multiplier).hi >> kShift;
 #endif
 }
 
