@@ -23,11 +23,14 @@ namespace {
 //
 //   route          the call                                paths, in turn          bound on Y - X
 //   EcvtShort      0 to 18 digits                          scaled, integer, exact  scaled: 2^-66
-//   IntegerFirst   ecvt: 19 to 40 digits in the integer    integer, exact
-//                  range, 41 and more; fcvt: any other place
+//   IntegerFirst   19 digits and more in the integer       integer, exact
+//                  range, and any longer call
 //   EcvtMiddle     19 to 40 digits, other values           wide, exact             wide: 2^-56
 //   FcvtShort      d + ndigit <= 17 (up to 19 digits)      scaled, integer, exact  scaled: 2^-66
 //   FcvtMiddle     d + ndigit from 18 to 38 (19 to 40      wide, exact             wide: 2^-56
+//                  digits), outside the integer range
+//   EcvtLong       41 to 80 digits, other values           wider, exact            wider: 2^-51
+//   FcvtLong       d + ndigit from 39 to 78 (40 to 80      wider, exact            wider: 2^-51
 //                  digits), outside the integer range
 template <Path... paths>
 struct Route;
@@ -35,13 +38,16 @@ struct Route;
 using EcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
 using IntegerFirst = Route<Path::integer, Path::exact>;
 using EcvtMiddle = Route<Path::wide, Path::exact>;
+using EcvtLong = Route<Path::wider, Path::exact>;
 using FcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
 using FcvtMiddle = Route<Path::wide, Path::exact>;
+using FcvtLong = Route<Path::wider, Path::exact>;
 
 template <Path path>
 [[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
   if constexpr (path == Path::scaled) return scaled_digits(v, request, buf, decpt);
   if constexpr (path == Path::wide) return wide_digits(v, request, buf, decpt);
+  if constexpr (path == Path::wider) return wider_digits(v, request, buf, decpt);
   if constexpr (path == Path::integer) return integer_digits(v, request, buf, decpt);
   if constexpr (path == Path::exact) return exact_digits(v, request, buf, decpt);
 }
@@ -92,17 +98,21 @@ struct Route<first, rest...> {
 };
 
 // The table's choice of route, made here alone.
-enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, fcvt_middle, integer_first };
+enum class RouteName { ecvt_short, ecvt_middle, ecvt_long, fcvt_short, fcvt_middle, fcvt_long, integer_first };
 
 [[gnu::always_inline]] inline RouteName route_of(const Value &v, const Request &request) {
   if (request.function == Function::ecvt) {
     if (request.ndigit <= kScaledMaxDigits) return RouteName::ecvt_short;
-    if (request.ndigit <= kWideMaxDigits && !integer_path_takes(v)) return RouteName::ecvt_middle;
+    if (integer_path_takes(v)) return RouteName::integer_first;
+    if (request.ndigit <= kWideMaxDigits) return RouteName::ecvt_middle;
+    if (request.ndigit <= kWiderMaxDigits) return RouteName::ecvt_long;
     return RouteName::integer_first;
   }
   const long long reach = static_cast<long long>(estimated_log10(v)) + request.ndigit;
   if (reach <= kScaledMaxReach) return RouteName::fcvt_short;
-  if (reach <= kWideMaxReach && !integer_path_takes(v)) return RouteName::fcvt_middle;
+  if (integer_path_takes(v)) return RouteName::integer_first;
+  if (reach <= kWideMaxReach) return RouteName::fcvt_middle;
+  if (reach <= kWiderMaxReach) return RouteName::fcvt_long;
   return RouteName::integer_first;
 }
 
@@ -113,6 +123,8 @@ enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, fcvt_middle, integer
     case RouteName::ecvt_middle: return EcvtMiddle::convert(v, request, buf, decpt);
     case RouteName::fcvt_short: return FcvtShort::convert(v, request, buf, decpt);
     case RouteName::fcvt_middle: return FcvtMiddle::convert(v, request, buf, decpt);
+    case RouteName::ecvt_long: return EcvtLong::convert(v, request, buf, decpt);
+    case RouteName::fcvt_long: return FcvtLong::convert(v, request, buf, decpt);
     default: return IntegerFirst::convert(v, request, buf, decpt);
   }
 }
@@ -124,6 +136,8 @@ enum class RouteName { ecvt_short, ecvt_middle, fcvt_short, fcvt_middle, integer
   switch (route_of(v, request)) {
     case RouteName::ecvt_middle: return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
     case RouteName::fcvt_middle: return FcvtMiddle::convert_out_of_line(v, request, buf, decpt);
+    case RouteName::ecvt_long: return EcvtLong::convert_out_of_line(v, request, buf, decpt);
+    case RouteName::fcvt_long: return FcvtLong::convert_out_of_line(v, request, buf, decpt);
     default: return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
   }
 }
@@ -213,6 +227,7 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   switch (path) {
     case Path::scaled: return Route<Path::scaled>::convert_out_of_line(v, request, buf, decpt);
     case Path::wide: return Route<Path::wide>::convert_out_of_line(v, request, buf, decpt);
+    case Path::wider: return Route<Path::wider>::convert_out_of_line(v, request, buf, decpt);
     case Path::integer: return Route<Path::integer>::convert_out_of_line(v, request, buf, decpt);
     default: return Route<Path::exact>::convert_out_of_line(v, request, buf, decpt);
   }

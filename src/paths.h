@@ -31,6 +31,12 @@ constexpr int kWideMaxDigits = 40;
 constexpr int kWideMaxReach = kWideMaxDigits - 2;
 Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
+// wider: the same from a 320-bit power, for ecvt of kWideMaxDigits + 1 to kWiderMaxDigits
+// digits and fcvt while kWideMaxReach < d + ndigit <= kWiderMaxReach (src/wide_digits.cpp).
+constexpr int kWiderMaxDigits = 80;
+constexpr int kWiderMaxReach = kWiderMaxDigits - 2;
+Outcome wider_digits(const Value &value, const Request &request, char *buf, int *decpt);
+
 // integer: m * 2^q with -60 <= q <= 11, at any length (src/integer_digits.cpp).
 constexpr int kIntegerMinExponent = -60;
 constexpr int kIntegerMaxExponent = 11;

@@ -43,12 +43,13 @@ struct PathShare {
   double tolerance;
 };
 constexpr PathShare kPathShares[] = {
-    {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
-    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},          // 51.94 to 52.12
-    {efgcvt::Path::wide, "wide", 5.7, 1.0},               // 5.62 to 5.71
-    {efgcvt::Path::undecided, "undecided", 0.068, 0.03},  // 0.056 to 0.078
-    {efgcvt::Path::integer, "integer", 14.8, 1.5},        // 14.67 to 14.98
-    {efgcvt::Path::exact, "exact", 27.3, 3.0},            // 27.14 to 27.40
+    {efgcvt::Path::special, "special", 0.24, 0.1},       // 0.22 to 0.25 over the shards
+    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},         // 51.94 to 52.12
+    {efgcvt::Path::wide, "wide", 5.6, 1.0},              // 5.53 to 5.60
+    {efgcvt::Path::wider, "wider", 1.7, 0.5},            // 1.64 to 1.73
+    {efgcvt::Path::undecided, "undecided", 0.07, 0.03},  // 0.058 to 0.080
+    {efgcvt::Path::integer, "integer", 14.8, 1.5},       // 14.67 to 14.98
+    {efgcvt::Path::exact, "exact", 25.7, 3.0},           // 25.55 to 25.80
 };
 
 const PathShare *row_of(std::size_t path) {

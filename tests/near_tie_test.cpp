@@ -26,9 +26,10 @@ constexpr std::size_t kLen = 323;
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
 // for undecided; the wide path's undecided band is 2^-56 above half, 2^8 in the top word of its
-// 192-bit fraction.
+// 192-bit fraction, and the wider path's 2^-51, 2^13 in the top word of its 320-bit one.
 constexpr double kNarrowBandLog2 = -64;
 constexpr double kWideBandLog2 = -56;
+constexpr double kWiderBandLog2 = -51;
 
 double value_of(std::uint64_t bits) {
   double value;
@@ -40,9 +41,19 @@ efgcvt::Function function_of(Routine routine) {
   return routine == Routine::ecvt ? efgcvt::Function::ecvt : efgcvt::Function::fcvt;
 }
 
-// The wide path serves ecvt past the narrow path's 18 digits.
-bool on_wide_path(Routine routine, int ndigit) {
-  return routine == Routine::ecvt && ndigit > 18;
+// The wide paths serve ecvt past the narrow path's 18 digits: the wide one to 40, the wider
+// one to 80.
+Path scaled_path_of(Routine routine, int ndigit) {
+  if (routine == Routine::fcvt || ndigit <= 18) return Path::scaled;
+  return ndigit <= 40 ? Path::wide : Path::wider;
+}
+
+double band_log2_of(Path path) {
+  return path == Path::scaled ? kNarrowBandLog2 : path == Path::wide ? kWideBandLog2 : kWiderBandLog2;
+}
+
+const char *name_of(Path path) {
+  return path == Path::scaled ? "narrow" : path == Path::wide ? "wide" : "wider";
 }
 
 std::string describe(Routine routine, double value, int ndigit) {
@@ -125,25 +136,25 @@ Outcome through_path(Path path, Routine routine, double value, int ndigit, const
   return outcome;
 }
 
-Tally near_ties_through(Path path, bool wide) {
+Tally near_ties_through(Path path) {
   Tally tally;
   for (const NearTie &t : near_ties::kNearTies) {
-    if (on_wide_path(t.routine, t.ndigit) != wide) continue;
+    if (scaled_path_of(t.routine, t.ndigit) != path) continue;
     const Outcome outcome = through_path(path, t.routine, value_of(t.bits), t.ndigit, describe(t), tally);
-    if (bound_decides(t, wide ? kWideBandLog2 : kNarrowBandLog2)) {
+    if (bound_decides(t, band_log2_of(path))) {
       ++tally.decided_by_bound;
       EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << describe(t);
     }
   }
   std::printf("%s path, %d near-ties: %d done, %d undecided, %d too long to answer; the bound decides %d\n",
-              wide ? "wide" : "narrow", tally.calls, tally.done, tally.undecided, tally.other, tally.decided_by_bound);
+              name_of(path), tally.calls, tally.done, tally.undecided, tally.other, tally.decided_by_bound);
   return tally;
 }
 
 // The scaled path at 1 to 18 digits for ecvt and at every place for fcvt, where its 128-bit
 // power leaves an error of at most 2 * 10^n * 2^-127 (ecvt) or 2 * 10^(d+ndigit+1) * 2^-127 (fcvt).
 TEST(NearTies, NearTiesAtTheNarrowBound) {
-  const Tally tally = near_ties_through(Path::scaled, false);
+  const Tally tally = near_ties_through(Path::scaled);
   EXPECT_GT(tally.decided_by_bound, 1000);  // most: their bounds lie far below the nearest non-ties
 }
 
@@ -151,21 +162,28 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
 // 2 * 10^n * 2^-189, and none where that power is exact: from 38 digits on, that error
 // reaches past the nearest non-ties, which the path may then hand on.
 TEST(NearTies, NearTiesAtTheWideBound) {
-  const Tally tally = near_ties_through(Path::wide, true);
+  const Tally tally = near_ties_through(Path::wide);
   EXPECT_GT(tally.decided_by_bound, 100);  // about half: those above half mostly lie within its band
 }
 
-// fcvt reaches the wide path too, for results of 19 to 40 digits: the wide near-ties again,
-// as fcvt calls that round at the same digit (ndigit = n - 1 - floor(log10 v)), through the
-// routine and through the wide path alone, which declines the places that the dispatch
-// sends elsewhere (d + ndigit of 17 or 39, where its estimate d is one short or exact)
-// and otherwise answers as for ecvt.
-TEST(NearTies, WideNearTiesAsFcvtCalls) {
+// The wider path at 41 to 80 digits, where its 320-bit power leaves an error of at most
+// 2 * 10^n * 2^-317: from 76 digits on, that error reaches past the nearest non-ties.
+TEST(NearTies, NearTiesAtTheWiderBound) {
+  const Tally tally = near_ties_through(Path::wider);
+  EXPECT_GT(tally.decided_by_bound, 150);
+}
+
+// fcvt reaches the wide paths too, for results of 19 to 80 digits: their near-ties again, as
+// fcvt calls that round at the same digit (ndigit = n - 1 - floor(log10 v)), through the
+// routine and through the path alone, which declines the places that the dispatch sends to
+// the other one or to an exact path (where its estimate d is one short or exact) and
+// otherwise answers as for ecvt.
+void wide_near_ties_as_fcvt_calls(Path path) {
   int taken = 0;
   int declined = 0;
   int decided = 0;
   for (const NearTie &t : near_ties::kNearTies) {
-    if (!on_wide_path(t.routine, t.ndigit)) continue;
+    if (scaled_path_of(t.routine, t.ndigit) != path) continue;
     const double value = value_of(t.bits);
     const long long first_place = reference::expand(value).decpt - 1;  // floor(log10 v)
     const int ndigit = t.ndigit - 1 - static_cast<int>(first_place);
@@ -173,7 +191,7 @@ TEST(NearTies, WideNearTiesAsFcvtCalls) {
     const std::string what = describe(Routine::fcvt, value, ndigit) + " (" + describe(t) + ")";
     char buf[kLen] = {};
     int decpt = 0;
-    const Outcome outcome = efgcvt::convert_with(Path::wide, efgcvt::Function::fcvt, value, ndigit, buf, kLen, &decpt);
+    const Outcome outcome = efgcvt::convert_with(path, efgcvt::Function::fcvt, value, ndigit, buf, kLen, &decpt);
     if (outcome == Outcome::declined) {
       ++declined;
       continue;
@@ -186,32 +204,41 @@ TEST(NearTies, WideNearTiesAsFcvtCalls) {
     } else {
       EXPECT_EQ(outcome, Outcome::undecided) << what;
     }
-    if (bound_decides(t, kWideBandLog2)) {
+    if (bound_decides(t, band_log2_of(path))) {
       ++decided;
       EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << what;
     }
   }
-  std::printf("wide path as fcvt, %d near-ties: %d taken, %d declined; the bound decides %d\n", taken + declined, taken,
-              declined, decided);
+  std::printf("%s path as fcvt, %d near-ties: %d taken, %d declined; the bound decides %d\n", name_of(path),
+              taken + declined, taken, declined, decided);
   EXPECT_GT(taken, 200);
   EXPECT_GT(decided, 100);
+}
+
+TEST(NearTies, WideNearTiesAsFcvtCalls) {
+  wide_near_ties_as_fcvt_calls(Path::wide);
+}
+
+TEST(NearTies, WiderNearTiesAsFcvtCalls) {
+  wide_near_ties_as_fcvt_calls(Path::wider);
 }
 
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but
 // whatever it answers is the reference's.
 TEST(NearTies, ExactTiesAtEachPathsEnds) {
-  Tally narrow;
-  Tally wide;
+  Tally tallies[3];
+  const Path paths[] = {Path::scaled, Path::wide, Path::wider};
   for (const near_ties::Tie &t : near_ties::kTies) {
-    const bool on_wide = on_wide_path(t.routine, t.ndigit);
+    const Path path = scaled_path_of(t.routine, t.ndigit);
     const double value = value_of(t.bits);
-    through_path(on_wide ? Path::wide : Path::scaled, t.routine, value, t.ndigit,
-                 describe(t.routine, value, t.ndigit) + ": an exact tie", on_wide ? wide : narrow);
+    Tally &tally = tallies[path == Path::scaled ? 0 : path == Path::wide ? 1 : 2];
+    through_path(path, t.routine, value, t.ndigit, describe(t.routine, value, t.ndigit) + ": an exact tie", tally);
   }
-  std::printf("exact ties: narrow path %d done, %d undecided of %d; wide path %d done, %d undecided of %d\n",
-              narrow.done, narrow.undecided, narrow.calls, wide.done, wide.undecided, wide.calls);
-  EXPECT_GT(narrow.calls, 0);
-  EXPECT_GT(wide.calls, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::printf("exact ties: %s path %d done, %d undecided of %d\n", name_of(paths[i]), tallies[i].done,
+                tallies[i].undecided, tallies[i].calls);
+    EXPECT_GT(tallies[i].calls, 0) << name_of(paths[i]);
+  }
 }
 
 }  // namespace

@@ -34,19 +34,22 @@ TARGET = ROOT / "tests" / "near_ties.h"
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
 WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 40  # wide ecvt
+WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 41, 80  # wider ecvt
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-BITS_OFF: the narrow power
-# is rounded up once to 128 bits, the wide one twice to 192.
-NARROW_BITS_OFF, WIDE_BITS_OFF = 127, 189
-NARROW_POWER_BITS, WIDE_POWER_BITS = 128, 192
+# is rounded up once to 128 bits, the wide one twice to 192, the wider one twice to 320.
+NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 189, 317
+NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
+BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
+            "wider ecvt": WIDER_BITS_OFF}
 
 # Whether a path's code relies on no non-tie coming within its bound where its power is inexact.
 # One that does takes whatever lies within the bound for a tie, so a non-tie there is misrounded:
 # a failure. One that does not hands such a value to an exact path, which costs time only: it is
 # reported, not failed. None of the three relies on it now: each answers undecided within its
 # bound.
-RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "wide ecvt": False}
+RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "wide ecvt": False, "wider ecvt": False}
 
 # How many of the hardest go into the fixtures, per side.
 NARROW_PER_DIGITS = 6
@@ -56,7 +59,8 @@ FCVT_PER_PLACE = 1
 BEYOND_PER_DIGITS = 3  # where non-ties come within the bound: the nearest beyond it
 TIES_PER_END = 2  # from the lowest and the highest binades that have one
 TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
-              ("wide ecvt", WIDE_MAX_DIGITS), ("scaled fcvt", FCVT_REACH_MIN), ("scaled fcvt", FCVT_REACH_MAX)]
+              ("wide ecvt", WIDE_MAX_DIGITS), ("wider ecvt", WIDER_MIN_DIGITS), ("wider ecvt", WIDER_MAX_DIGITS),
+              ("scaled fcvt", FCVT_REACH_MIN), ("scaled fcvt", FCVT_REACH_MAX)]
 
 # A record is a tuple indexed by these: path and group name the row of the report (group: the
 # digit count for ecvt, d + places for fcvt); the distance from 1/2 is t / den, and key is that
@@ -172,12 +176,10 @@ def bound(path, group):
     """The path's bound on how far its product may overshoot R, where its power is inexact: the
     relative error times the largest number it scales to. Narrow ecvt scales to X < 2 10^n, which
     is R or, where the estimate d is one short, 10 R (whose overshoot is then ten times R's); fcvt
-    to R < 2 10^(d + places + 1); wide ecvt to R < 10^n, taken as 2 10^n too."""
-    if path == "scaled ecvt":
-        return Fraction(2 * 10**group, 1 << NARROW_BITS_OFF)
+    to R < 2 10^(d + places + 1); wide and wider ecvt to R < 10^n, taken as 2 10^n too."""
     if path == "scaled fcvt":
         return 2 * Fraction(10) ** (group + 1) / (1 << NARROW_BITS_OFF)
-    return Fraction(2 * 10**group, 1 << WIDE_BITS_OFF)
+    return Fraction(2 * 10**group, 1 << BITS_OFF[path])
 
 
 def calls(binade):
@@ -186,11 +188,13 @@ def calls(binade):
     q, lo, hi, d = binade
     for mlo, mhi, D in pieces(q, lo, hi):
         assert D in (d, d + 1), (q, D, d)
-        for n in range(1, WIDE_MAX_DIGITS + 1):
+        for n in range(1, WIDER_MAX_DIGITS + 1):
             if n <= NARROW_MAX_DIGITS:
                 yield "scaled ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(n - 1 - d, NARROW_POWER_BITS)
-            else:
+            elif n <= WIDE_MAX_DIGITS:
                 yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(17 - d, WIDE_POWER_BITS)
+            else:
+                yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(17 - d, WIDER_POWER_BITS)
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
         places = reach - d
         yield "scaled fcvt", reach, places, places, lo, hi, None, power_is_exact(places, NARROW_POWER_BITS)
@@ -232,7 +236,7 @@ def search_binade(job):
             offset = r - math.floor(r) - Fraction(1, 2)
             assert offset == side * Fraction(t, M) and offset != 0, (m, q, s)
             distance = Fraction(t, M)
-            off = WIDE_BITS_OFF if path == "wide ecvt" else NARROW_BITS_OFF
+            off = BITS_OFF[path]
             records.append((path, group, ndigit, side, scaled_key(distance), t, M, m, q, exact, distance <= limit,
                             distance < r / (1 << off)))
         if beyond is None and (path, group) in TIE_GROUPS:
@@ -274,11 +278,13 @@ def choose_fixtures(rows, beyond_rows):
     for n in range(1, NARROW_MAX_DIGITS + 1):
         label = f"scaled ecvt, {n} digit{'s' if n > 1 else ''}"
         chosen += [(label, r) for r in hardest(rows[("scaled ecvt", n)], NARROW_PER_DIGITS)]
-    for n in range(WIDE_MIN_DIGITS, WIDE_MAX_DIGITS + 1):
-        for exact in (False, True):
-            label = f"wide ecvt, {n} digits, {'exact' if exact else 'inexact'} power"
-            chosen += [(label, r) for r in hardest([r for r in rows[("wide ecvt", n)] if r[EXACT] == exact],
-                                                   WIDE_PER_DIGITS)]
+    for path, low, high in (("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
+                            ("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS)):
+        for n in range(low, high + 1):
+            for exact in (False, True):
+                label = f"{path}, {n} digits, {'exact' if exact else 'inexact'} power"
+                chosen += [(label, r) for r in hardest([r for r in rows[(path, n)] if r[EXACT] == exact],
+                                                       WIDE_PER_DIGITS)]
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
         label = f"scaled fcvt, d + ndigit = {reach}"
         chosen += [(label, r) for r in hardest(rows[("scaled fcvt", reach)], FCVT_PER_REACH)]
@@ -396,7 +402,7 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow) or R 2^-189 (wide) as well, the overshoot of that very R.")
+    print("come within R 2^-127 (narrow), R 2^-189 (wide) or R 2^-317 (wider) as well, the overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")
     for (path, group), rs in sorted(rows.items()):

@@ -5,7 +5,7 @@
 Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127,
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. The wide table holds every 19th
 power the same way to 192 bits; the code multiplies one by an exact 10^b, b < 19, for the
-others. `--check` compares with the committed file instead of writing it."""
+others; the wider table holds the same powers to 320 bits. `--check` compares with the committed file instead of writing it."""
 import math
 import re
 import sys
@@ -188,6 +188,18 @@ def render():
     lines += [
         "};",
         "",
+        "// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for the same k, in five words,",
+        "// least significant first.",
+        f"constexpr std::uint64_t kPow10Wider[{WIDE_I_MAX - WIDE_I_MIN + 1}][5] = {{",
+    ]
+    for i in range(WIDE_I_MIN, WIDE_I_MAX + 1):
+        k = i * WIDE_STEP
+        c = entry(k, 320)
+        words = ", ".join(f"0x{(c >> (64 * j)) & mask:016x}" for j in range(5))
+        lines.append(f"    {{{words}}},  // 10^{k}")
+    lines += [
+        "};",
+        "",
         f"constexpr int kDecimalThresholdMin = {EST_MIN};",
         f"constexpr int kDecimalThresholdKeyBias = {KEY_BIAS};",
         "",
@@ -210,7 +222,7 @@ def main():
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: {K_MAX - K_MIN + 1} + {WIDE_I_MAX - WIDE_I_MIN + 1} entries; "
+            f"{target.name} matches: {K_MAX - K_MIN + 1} + 2 x {WIDE_I_MAX - WIDE_I_MIN + 1} entries; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
         )

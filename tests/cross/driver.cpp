@@ -163,6 +163,7 @@ const char *path_name(int path) {
     case efgcvt::Path::special: return "special";
     case efgcvt::Path::scaled: return "scaled";
     case efgcvt::Path::wide: return "wide";
+    case efgcvt::Path::wider: return "wider";
     case efgcvt::Path::undecided: return "undecided";
     case efgcvt::Path::integer: return "integer";
     default: return "exact";
