@@ -102,8 +102,8 @@ struct WideForm;
 // so there the band is margin.
 template <>
 struct WideForm<3> {
-  static constexpr int kMinDigits = kScaledMaxDigits + 1;  // ecvt
-  static constexpr int kMaxDigits = kWideMaxDigits;
+  [[maybe_unused]] static constexpr int kMinDigits = kScaledMaxDigits + 1;  // ecvt
+  [[maybe_unused]] static constexpr int kMaxDigits = kWideMaxDigits;
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 8;
@@ -115,8 +115,8 @@ struct WideForm<3> {
 // fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin.
 template <>
 struct WideForm<5> {
-  static constexpr int kMinDigits = kWideMaxDigits + 1;
-  static constexpr int kMaxDigits = kWiderMaxDigits;
+  [[maybe_unused]] static constexpr int kMinDigits = kWideMaxDigits + 1;
+  [[maybe_unused]] static constexpr int kMaxDigits = kWiderMaxDigits;
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 13;
