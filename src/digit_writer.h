@@ -172,6 +172,39 @@ template <int kPower>
 #endif
 }
 
+// r / 10^k for a k from 0 to 19 known only at run time, as divide_by_pow10 divides, from a
+// table of the multipliers: no hardware divide, and no library routine on a 32-bit processor.
+struct PowerOfTenDivisors {
+  std::uint64_t multiplier[20];
+  unsigned char shift[20];
+};
+
+constexpr PowerOfTenDivisors make_power_of_ten_divisors() {
+  PowerOfTenDivisors table{};  // k = 0 is the quotient r itself, chosen below
+  for (int k = 1; k <= 19; ++k) {
+    const by_pow10::Divisor d = by_pow10::divisor(k);
+    table.multiplier[k] = d.multiplier;
+    table.shift[k] = static_cast<unsigned char>(d.shift);
+  }
+  return table;
+}
+
+constexpr bool all_exact() {
+  for (int k = 1; k <= 19; ++k) {
+    if (!by_pow10::exact(by_pow10::divisor(k))) return false;
+  }
+  return true;
+}
+static_assert(all_exact(), "the multipliers give every quotient by 10^1 to 10^19 exactly");
+
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): constexpr, so never dynamic
+inline constexpr PowerOfTenDivisors kPowerOfTenDivisors = make_power_of_ten_divisors();
+
+inline std::uint64_t divide_by_pow10(std::uint64_t r, int k) {
+  const std::uint64_t quotient = multiply(r >> k, kPowerOfTenDivisors.multiplier[k]).hi >> kPowerOfTenDivisors.shift[k];
+  return k == 0 ? r : quotient;
+}
+
 // The count decimal digits of r < 10^count, 1 <= count <= 20, leading zeros included, at
 // out; no NUL, and nothing past the last digit. Groups of eight, the first one partial.
 [[gnu::always_inline]] inline void write_digits(std::uint64_t r, int count, char *out) {

@@ -29,8 +29,9 @@ class IntegerExpansion {
     if (head_ != 0) {
       decpt_ = digit_count(head_);
       if (head_ >= kBlock) {  // 20 digits: a head of one, and the other 19 as the first word
-        low_word_ = head_ % kBlock;
-        head_ /= kBlock;
+        const std::uint64_t first = divide_by_pow10<kBlockDigits>(head_);
+        low_word_ = head_ - first * kBlock;
+        head_ = first;
         has_low_word_ = true;
       }
       head_digits_ = digit_count(head_);

@@ -27,7 +27,7 @@ Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, st
     if (static_cast<std::size_t>(count) >= n) {
       const int drop = count - static_cast<int>(n);
       const std::uint64_t unit = kPow10u64[drop];
-      const std::uint64_t kept = word / unit;
+      const std::uint64_t kept = divide_by_pow10(word, drop);
       if (count > drop) write_digits(kept, count - drop, out);
       std::uint64_t rest = word - kept * unit;
       std::uint64_t half = unit / 2;

@@ -329,6 +329,22 @@ TEST(DigitWriter, QuotientsByPowersOfTenAtTheEdgesOfTheirMultiples) {
   }
 }
 
+// The same for the quotients by 10^k with k chosen at run time, as an expansion's last word
+// is cut: every k from 0 to 19, at the edges of its multiples and of the 64-bit range.
+TEST(DigitWriter, QuotientsByARunTimePowerOfTenAtTheEdgesOfTheirMultiples) {
+  for (int k = 0; k <= 19; ++k) {
+    const std::uint64_t divisor = efgcvt::kPow10u64[k];
+    std::vector<std::uint64_t> values = {0, 1, UINT64_MAX, UINT64_MAX - 1};
+    const std::uint64_t last = UINT64_MAX / divisor;
+    for (std::uint64_t j = 1; j <= 300 && j <= last; ++j) {
+      for (const std::uint64_t multiple : {j * divisor, (last - j + 1) * divisor}) {
+        values.insert(values.end(), {multiple - 1, multiple, multiple + 1});
+      }
+    }
+    for (const std::uint64_t r : values) EXPECT_EQ(efgcvt::divide_by_pow10(r, k), r / divisor) << r << " / 10^" << k;
+  }
+}
+
 // The fixed-point chain behind every digit: each pair exact for every r below 10^6, and
 // for the two ends of the eight-digit range, where its error is largest.
 TEST(DigitWriter, PairChainIsExactOverItsRange) {

@@ -9,7 +9,7 @@
 # Each processor runs two builds of the engine: as it ships, and counting the path that answers each call
 # (the tests' EFGCVT_COUNT_PATHS), which tells whose calls of the compiler's 64-bit division routines
 # they are. Prints one line per processor: cases, time, those calls per conversion, agree or DIFFER.
-# Exits 1 if any differs or the short band's code calls a division routine, 77 if tools are missing.
+# Exits 1 if any differs or the engine's code calls a division routine, 77 if tools are missing.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$source_dir/build-cross}
@@ -28,8 +28,6 @@ processors=(
   "ppc:--target=powerpc-linux-gnu:ld.lld:qemu-ppc"
 )
 engine_sources=(cvt_r rounding wide_digits integer_digits exact_digits)
-# The objects that hold the short band: the dispatch with the scaled path inlined, and the rounding step.
-short_band_objects=(cvt_r rounding)
 flags=(-std=c++17 -O3 -ffreestanding -nostdinc++ -nostdlibinc -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-stack-protector -fno-pic -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror
   -I"$source_dir/tests/cross/standin" -I"$source_dir/src")
@@ -131,12 +129,9 @@ for name in "${built[@]}"; do
   fi
   echo "  $name: where the engine calls them"
   sed 's/^/    /' "$dir/shipped/division_sites.txt"
-  for object in "${short_band_objects[@]}"; do
-    if awk -F'\t' '{n = split($1, a, " "); print a[n]}' "$dir/shipped/division_sites.txt" | grep -qx "$object"; then
-      echo "  $name: the short band's code ($object.cpp) calls a division routine"
-      failed=1
-    fi
-  done
+  # The engine divides by multiplications of its own everywhere, the short band above all.
+  echo "  $name: the engine's code calls a division routine"
+  failed=1
   awk -v name="$name" '$1 == "band" || $1 == "path" {
       printf "    %-5s %-22s %8d conversions %8d calls, %.4f each, at most %d in one\n", $1, $2, $4, $6, $4 ? $6 / $4 : 0, $10}
     $1 == "path" && $2 == "scaled" && $6 != 0 {bad = 1}
