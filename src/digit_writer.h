@@ -226,6 +226,12 @@ inline std::uint64_t divide_by_pow10(std::uint64_t r, int k) {
   write_group(static_cast<std::uint32_t>(head), head_count, out);
 }
 
+// write_digits as a call, for the paths that write many words of digits: one copy of its
+// code rather than one at each place that writes, at the cost of a call per word.
+[[gnu::noinline]] inline void write_digits_apart(std::uint64_t r, int count, char *out) {
+  write_digits(r, count, out);
+}
+
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits
 // are one word stored whole, with zero bytes after them to out + 8, and no code chosen by
 // the count, which varies from call to call for fcvt's digits of most data; longer ones,

@@ -56,11 +56,11 @@ class IntegerExpansion {
     if (count < head_digits + (has_low_word_ ? kBlockDigits : 0)) {  // cut within the integer part
       return take_words(*this, head_, head_digits_, out, count);
     }
-    write_digits(head_, head_digits_, out);
+    write_digits_apart(head_, head_digits_, out);
     out += head_digits;
     count -= head_digits;
     if (has_low_word_) {
-      write_digits(next_word(), kBlockDigits, out);
+      write_digits_apart(next_word(), kBlockDigits, out);
       out += kBlockDigits;
       count -= kBlockDigits;
     }
@@ -68,7 +68,7 @@ class IntegerExpansion {
       const int step = count < kBlockDigits ? static_cast<int>(count) : kBlockDigits;
       const Uint128 product = multiply(fraction_, kPow10u64[step]);
       fraction_ = product.lo;
-      write_digits(product.hi, step, out);
+      write_digits_apart(product.hi, step, out);
       out += step;
       count -= static_cast<std::size_t>(step);
     }

@@ -158,11 +158,11 @@ Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int 
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= head && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
-  write_digits(integer, head, buf);
+  write_digits_apart(integer, head, buf);
   for (int at = head; at < n;) {
     const int step = n - at < kBlockDigits ? n - at : kBlockDigits;
     const std::uint64_t out = multiply_words(fraction, kWords, kPow10u64[step]);  // the digits carry out
-    write_digits(out, step, buf + at);
+    write_digits_apart(out, step, buf + at);
     at += step;
   }
   const std::uint64_t top = fraction[kWords - 1];

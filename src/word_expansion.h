@@ -28,7 +28,7 @@ Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, st
       const int drop = count - static_cast<int>(n);
       const std::uint64_t unit = kPow10u64[drop];
       const std::uint64_t kept = divide_by_pow10(word, drop);
-      if (count > drop) write_digits(kept, count - drop, out);
+      if (count > drop) write_digits_apart(kept, count - drop, out);
       std::uint64_t rest = word - kept * unit;
       std::uint64_t half = unit / 2;
       if (drop == 0) {
@@ -39,7 +39,7 @@ Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, st
       if (rest != half) return rest < half ? Tail::below_half : Tail::above_half;
       return words.exhausted() ? Tail::half : Tail::above_half;
     }
-    write_digits(word, count, out);
+    write_digits_apart(word, count, out);
     out += count;
     n -= static_cast<std::size_t>(count);
     if (words.exhausted()) {
