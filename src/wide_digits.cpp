@@ -74,14 +74,6 @@ WidePower<kWords> wide_power(int k) {
 static_assert(kPow10WideMin <= 17 - kMaxEstimate && kPow10WideMax + kPow10WideStep - 1 >= 17 - kMinEstimate,
               "every k = 17 - d has its entry");
 
-// 64 bits of a little-endian multi-word number, from bit position from on.
-inline std::uint64_t bits_at(const std::uint64_t *words, int from) {
-  const int word = from / 64;
-  const int shift = from % 64;
-  if (shift == 0) return words[word];
-  return (words[word] >> shift) | (words[word + 1] << (64 - shift));
-}
-
 // Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - head, where
 // head (18 or 19) is the number of digits of Y's integer part: X_j < 10^n (with head 18,
 // X <= Y < 10^18; with head 19, X < 2 * 10^18). Multiplying Y's exact fraction by 10^j
@@ -147,10 +139,13 @@ Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int 
   // each product of it with 10^step below: Y_j has no error beyond that of the power.
   const int point_in_product = -(v.q + c.exponent);
   EFGCVT_HOLDS(point_in_product >= 64 * kWords - 9 && point_in_product <= 64 * kWords - 4);
-  const int point = point_in_product + 64;  // the same position in y
-  const std::uint64_t integer = bits_at(y, point);
+  // In y the point lies 64 bits higher, in word w at bit 55 to 60: the integer part is the
+  // 64 bits from there, and the fraction's words are those from the same bit of each word
+  // below, all by the same shift, which is never 0.
+  const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
+  const std::uint64_t integer = (y[kWords] >> shift) | (y[kWords + 1] << (64 - shift));
   std::uint64_t fraction[kSize<kWords>];
-  for (int i = 0; i < kWords; ++i) fraction[i] = bits_at(y, point - 64 * (kWords - i));
+  for (int i = 0; i < kWords; ++i) fraction[i] = (y[i] >> shift) | (y[i + 1] << (64 - shift));
   const int head = digit_count(integer);
   const int radix_position = d + 1 + (head - 18);
   // fcvt's digits through its place: d + 1 + ndigit or one more, within the form's
