@@ -25,9 +25,9 @@ namespace {
 //   EcvtShort      0 to 18 digits                          scaled, integer, exact  scaled: 2^-66
 //   IntegerFirst   19 digits and more in the integer       integer, exact
 //                  range, and any longer call
-//   EcvtMiddle     19 to 40 digits, other values           wide, exact             wide: 2^-56
+//   EcvtMiddle     19 to 40 digits, other values           wide, exact             wide: 2^-58
 //   FcvtShort      d + ndigit <= 17 (up to 19 digits)      scaled, integer, exact  scaled: 2^-66
-//   FcvtMiddle     d + ndigit from 18 to 38 (19 to 40      wide, exact             wide: 2^-56
+//   FcvtMiddle     d + ndigit from 18 to 38 (19 to 40      wide, exact             wide: 2^-58
 //                  digits), outside the integer range
 //   EcvtLong       41 to 80 digits, other values           wider, exact            wider: 2^-51
 //   FcvtLong       d + ndigit from 39 to 78 (40 to 80      wider, exact            wider: 2^-51

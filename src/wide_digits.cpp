@@ -13,40 +13,38 @@ using scaled::kMaxEstimate;
 using scaled::kMinEstimate;
 using scaled::tail_of;
 
-// A wide form of w words: 10^k to 64 w bits, 10^(19 i) * 10^b with 0 <= b < 19, the
-// table's c = ceil(10^(19 i) / 2^e) times the exact 10^b, rounded up again to 64 w bits.
-// Each rounding is up and multiplies by less than 1 + 2^-(64 w - 1) (each number has 64 w
-// bits), so the power exceeds the exact one by a factor below 1 + 2^-(64 w - 3), and m
-// times it is formed exactly.
 // Array sizes of a form of w words.
 template <int kWords>
 constexpr auto kSize = static_cast<std::size_t>(kWords);
 
+// A wide form of w words holds 10^k to 64 w bits, rounded up, and m times it is formed
+// exactly.
 template <int kWords>
 struct WidePower {
   std::uint64_t words[kSize<kWords>];  // least significant first; the top bit of the top word is set
   int exponent;                        // the power is words * 2^exponent
 };
 
-template <int kWords>
-void load_entry(int index, std::uint64_t *words) {
-  if constexpr (kWords == 3) {
-    const Pow10WideEntry &c = kPow10Wide[index];
-    words[0] = c.lo;
-    words[1] = c.mid;
-    words[2] = c.hi;
-  } else {
-    static_assert(kWords == 5, "a table for each form");
-    for (int i = 0; i < kWords; ++i) words[i] = kPow10Wider[index][i];
-  }
+// 192 bits for every k: the narrow table's 128 bits and the low word of the same power
+// rounded up to 192 bits, whose top 128 bits are the narrow entry or one less. One
+// rounding: the power exceeds 10^k by a factor below 1 + 2^-191.
+inline WidePower<3> wide_power_192(int k) {
+  const Pow10Entry &c = kPow10[k - kPow10Min];
+  const std::uint64_t low = kPow10Low[k - kPow10Min];
+  const std::uint64_t less = low != 0 ? 1 : 0;
+  return {{low, c.lo - less, c.hi - (c.lo < less ? 1 : 0)}, floor_log2_pow10(k) - 191};
 }
 
-template <int kWords>
-WidePower<kWords> wide_power(int k) {
+// 320 bits from every 19th power: 10^(19 i) * 10^b with 0 <= b < 19, the table's
+// c = ceil(10^(19 i) / 2^e) times the exact 10^b, rounded up again to 320 bits. Each
+// rounding multiplies by less than 1 + 2^-319, so the power exceeds 10^k by a factor below
+// 1 + 2^-317.
+inline WidePower<5> wide_power_320(int k) {
+  constexpr int kWords = 5;
   const int index = (k - kPow10WideMin) / kPow10WideStep;
   const int b = (k - kPow10WideMin) % kPow10WideStep;
   std::uint64_t p[kSize<kWords + 1>];
-  load_entry<kWords>(index, p);
+  for (int i = 0; i < kWords; ++i) p[i] = kPow10Wider[index][i];
   const int exponent = floor_log2_pow10(k - b) - (64 * kWords - 1);
   WidePower<kWords> power{};
   if (b == 0) {
@@ -54,8 +52,8 @@ WidePower<kWords> wide_power(int k) {
     power.exponent = exponent;
     return power;
   }
-  // c * 10^b: one word more, the top one nonzero (c >= 2^(64 w - 1), 10^b >= 10), then its
-  // top 64 w bits, rounded up.
+  // c * 10^b: one word more, the top one nonzero (c >= 2^319, 10^b >= 10), then its top
+  // 320 bits, rounded up.
   p[kWords] = multiply_words(p, kWords, kPow10u64[b]);
   const int drop = 64 - __builtin_clzll(p[kWords]);  // 1 <= drop <= 60
   for (int i = 0; i < kWords; ++i) power.words[i] = (p[i + 1] << (64 - drop)) | (p[i] >> drop);
@@ -63,7 +61,7 @@ WidePower<kWords> wide_power(int k) {
   if ((p[0] << (64 - drop)) != 0) {  // round up
     int i = 0;
     while (i < kWords && ++power.words[i] == 0) ++i;
-    if (i == kWords) {  // 2^(64 w)
+    if (i == kWords) {  // 2^320
       power.words[kWords - 1] = std::uint64_t{1} << 63;
       ++power.exponent;
     }
@@ -71,14 +69,25 @@ WidePower<kWords> wide_power(int k) {
   return power;
 }
 
+template <int kWords>
+WidePower<kWords> wide_power(int k) {
+  if constexpr (kWords == 3) {
+    return wide_power_192(k);
+  } else {
+    static_assert(kWords == 5, "a table for each form");
+    return wide_power_320(k);
+  }
+}
+
+static_assert(kPow10Min <= 17 - kMaxEstimate && kPow10Max >= 17 - kMinEstimate, "every k = 17 - d has its 192 bits");
 static_assert(kPow10WideMin <= 17 - kMaxEstimate && kPow10WideMax + kPow10WideStep - 1 >= 17 - kMinEstimate,
-              "every k = 17 - d has its entry");
+              "and its 320");
 
 // Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - head, where
 // head (18 or 19) is the number of digits of Y's integer part: X_j < 10^n (with head 18,
 // X <= Y < 10^18; with head 19, X < 2 * 10^18). Multiplying Y's exact fraction by 10^j
-// keeps the relative error, so Y_j - X_j < 10^n * 2^-(64 w - 3), which is the margin in
-// the top word of the form's fraction:
+// keeps the relative error, so Y_j - X_j < 10^n times the power's factor, which is the
+// margin in the top word of the form's fraction:
 //   top < 2^63:           F < 1/2, below half;
 //   top >= 2^63 + margin: F >= 1/2 + the bound, so X_j > I + 1/2, above half;
 //   in between:           undecided.
@@ -87,7 +96,7 @@ static_assert(kPow10WideMin <= 17 - kMaxEstimate && kPow10WideMax + kPow10WideSt
 template <int kWords>
 struct WideForm;
 
-// 192 bits: n <= 40, 10^40 < 2^133, so Y_j - X_j < 2^133 * 2^-189 = 2^-56, 2^8 in the top
+// 192 bits: n <= 40, 10^40 < 2^133, so Y_j - X_j < 2^133 * 2^-191 = 2^-58, 2^6 in the top
 // word. The band is needed at 38 to 40 digits: there tools/near_ties.py finds non-ties
 // below half within the bound (within 2^-63 at 40 digits), and with a band of one unit the
 // near-tie fixtures get wrong digits. Below 38 digits no non-tie comes within the bound,
@@ -98,7 +107,7 @@ struct WideForm<3> {
   [[maybe_unused]] static constexpr int kMaxDigits = kWideMaxDigits;
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 8;
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 6;
 };
 
 // 320 bits: n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-317 = 2^-51, 2^13 in the top

@@ -25,10 +25,10 @@ constexpr std::size_t kLen = 323;
 
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
-// for undecided; the wide path's undecided band is 2^-56 above half, 2^8 in the top word of its
+// for undecided; the wide path's undecided band is 2^-58 above half, 2^6 in the top word of its
 // 192-bit fraction, and the wider path's 2^-51, 2^13 in the top word of its 320-bit one.
 constexpr double kNarrowBandLog2 = -64;
-constexpr double kWideBandLog2 = -56;
+constexpr double kWideBandLog2 = -58;
 constexpr double kWiderBandLog2 = -51;
 
 double value_of(std::uint64_t bits) {
@@ -159,7 +159,7 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
 }
 
 // The wide path at 19 to 40 digits, where its 192-bit power leaves an error of at most
-// 2 * 10^n * 2^-189, and none where that power is exact: from 38 digits on, that error
+// 2 * 10^n * 2^-191, and none where that power is exact: from 38 digits on, that error
 // reaches past the nearest non-ties, which the path may then hand on.
 TEST(NearTies, NearTiesAtTheWideBound) {
   const Tally tally = near_ties_through(Path::wide);

@@ -3,9 +3,10 @@
 """Writes src/pow10_table.h: the powers of ten that the scaled paths need, in exact integers.
 
 Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127,
-so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. The wide table holds every 19th
-power the same way to 192 bits; the code multiplies one by an exact 10^b, b < 19, for the
-others; the wider table holds the same powers to 320 bits. `--check` compares with the committed file instead of writing it."""
+so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. A second table holds the low word
+of each power to 192 bits, whose top 128 bits are c_k or one less. The wider table holds every
+19th power to 320 bits; the code multiplies one by an exact 10^b, b < 19, for the others.
+`--check` compares with the committed file instead of writing it."""
 import math
 import re
 import sys
@@ -158,7 +159,7 @@ def render():
         "  std::uint64_t lo;",
         "};",
         "",
-        f"constexpr Pow10Entry kPow10[{K_MAX - K_MIN + 1}] = {{",
+        f"inline constexpr Pow10Entry kPow10[{K_MAX - K_MIN + 1}] = {{",
     ]
     mask = (1 << 64) - 1
     for k in range(K_MIN, K_MAX + 1):
@@ -167,30 +168,26 @@ def render():
     lines += [
         "};",
         "",
+        "// kPow10Low[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 191)), 10^k",
+        "// to 192 bits, rounded up; its top 128 bits are kPow10's entry, less 1 where this word is",
+        "// not 0.",
+        f"inline constexpr std::uint64_t kPow10Low[{K_MAX - K_MIN + 1}] = {{",
+    ]
+    for k in range(K_MIN, K_MAX + 1):
+        c, c3 = entry(k), entry(k, 192)
+        low = c3 & mask
+        assert c3 >> 64 == c - (1 if low != 0 else 0), k
+        lines.append(f"    0x{low:016x},  // 10^{k}")
+    lines += [
+        "};",
+        "",
         f"constexpr int kPow10WideStep = {WIDE_STEP};",
         f"constexpr int kPow10WideMin = {WIDE_I_MIN * WIDE_STEP};",
         f"constexpr int kPow10WideMax = {WIDE_I_MAX * WIDE_STEP};",
         "",
-        "// kPow10Wide[i] = {hi, mid, lo} = ceil(10^k / 2^(floor(log2(10^k)) - 191)) for",
-        "// k = kPow10WideMin + kPow10WideStep * i.",
-        "struct Pow10WideEntry {",
-        "  std::uint64_t hi;",
-        "  std::uint64_t mid;",
-        "  std::uint64_t lo;",
-        "};",
-        "",
-        f"constexpr Pow10WideEntry kPow10Wide[{WIDE_I_MAX - WIDE_I_MIN + 1}] = {{",
-    ]
-    for i in range(WIDE_I_MIN, WIDE_I_MAX + 1):
-        k = i * WIDE_STEP
-        c = entry(k, 192)
-        lines.append(f"    {{0x{c >> 128:016x}, 0x{(c >> 64) & mask:016x}, 0x{c & mask:016x}}},  // 10^{k}")
-    lines += [
-        "};",
-        "",
-        "// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for the same k, in five words,",
-        "// least significant first.",
-        f"constexpr std::uint64_t kPow10Wider[{WIDE_I_MAX - WIDE_I_MIN + 1}][5] = {{",
+        "// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for k = kPow10WideMin +",
+        "// kPow10WideStep * i, in five words, least significant first.",
+        f"inline constexpr std::uint64_t kPow10Wider[{WIDE_I_MAX - WIDE_I_MIN + 1}][5] = {{",
     ]
     for i in range(WIDE_I_MIN, WIDE_I_MAX + 1):
         k = i * WIDE_STEP
@@ -206,7 +203,7 @@ def render():
         "// kDecimalThreshold[d - kDecimalThresholdMin] = the order key of the smallest double at or",
         "// above 10^(d+1), ((q + kDecimalThresholdKeyBias) << 52) | (m - 2^52) for it as m * 2^q,",
         "// 2^52 <= m < 2^53; all ones where no double reaches 10^(d+1).",
-        f"constexpr std::uint64_t kDecimalThreshold[{EST_MAX - EST_MIN + 1}] = {{",
+        f"inline constexpr std::uint64_t kDecimalThreshold[{EST_MAX - EST_MIN + 1}] = {{",
     ]
     for d in range(EST_MIN, EST_MAX + 1):
         lines.append(f"    0x{threshold(d + 1):016x},  // 10^{d + 1}")
@@ -222,7 +219,7 @@ def main():
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: {K_MAX - K_MIN + 1} + 2 x {WIDE_I_MAX - WIDE_I_MIN + 1} entries; "
+            f"{target.name} matches: 2 x {K_MAX - K_MIN + 1} + {WIDE_I_MAX - WIDE_I_MIN + 1} entries; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
         )
