@@ -21,27 +21,25 @@ namespace {
 // range" is m * 2^q with -60 <= q <= 11, where the integer path is exact and as fast as
 // any other at these lengths (it cannot beat one multiplication in the short ones).
 //
-//   route          the call                                paths, in turn          bound on Y - X
-//   EcvtShort      0 to 18 digits                          scaled, integer, exact  scaled: 2^-66
-//   IntegerFirst   19 digits and more in the integer       integer, exact
-//                  range, and any longer call
-//   EcvtMiddle     19 to 40 digits, other values           wide, exact             wide: 2^-58
-//   FcvtShort      d + ndigit <= 17 (up to 19 digits)      scaled, integer, exact  scaled: 2^-66
-//   FcvtMiddle     d + ndigit from 18 to 38 (19 to 40      wide, exact             wide: 2^-58
-//                  digits), outside the integer range
-//   EcvtLong       41 to 80 digits, other values           wider, exact            wider: 2^-51
-//   FcvtLong       d + ndigit from 39 to 78 (40 to 80      wider, exact            wider: 2^-51
-//                  digits), outside the integer range
+//   the call                                   route          paths, in turn          bound on Y - X
+//   ecvt, 0 to 18 digits                       ScaledFirst    scaled, integer, exact  scaled: 2^-66
+//   fcvt, d + ndigit <= 17 (up to 19 digits)   ScaledFirst
+//   ecvt, 19 to 40 digits, outside the         WideFirst      wide, exact             wide: 2^-58
+//     integer range
+//   fcvt, d + ndigit from 18 to 38 (19 to 40   WideFirst
+//     digits), outside the integer range
+//   ecvt, 41 to 80 digits, outside the         WiderFirst     wider, exact            wider: 2^-51
+//     integer range
+//   fcvt, d + ndigit from 39 to 78 (40 to 80   WiderFirst
+//     digits), outside the integer range
+//   any other call                             IntegerFirst   integer, exact
 template <Path... paths>
 struct Route;
 
-using EcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
+using ScaledFirst = Route<Path::scaled, Path::integer, Path::exact>;
+using WideFirst = Route<Path::wide, Path::exact>;
+using WiderFirst = Route<Path::wider, Path::exact>;
 using IntegerFirst = Route<Path::integer, Path::exact>;
-using EcvtMiddle = Route<Path::wide, Path::exact>;
-using EcvtLong = Route<Path::wider, Path::exact>;
-using FcvtShort = Route<Path::scaled, Path::integer, Path::exact>;
-using FcvtMiddle = Route<Path::wide, Path::exact>;
-using FcvtLong = Route<Path::wider, Path::exact>;
 
 template <Path path>
 [[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -98,33 +96,25 @@ struct Route<first, rest...> {
 };
 
 // The table's choice of route, made here alone.
-enum class RouteName { ecvt_short, ecvt_middle, ecvt_long, fcvt_short, fcvt_middle, fcvt_long, integer_first };
+enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
 
 [[gnu::always_inline]] inline RouteName route_of(const Value &v, const Request &request) {
-  if (request.function == Function::ecvt) {
-    if (request.ndigit <= kScaledMaxDigits) return RouteName::ecvt_short;
-    if (integer_path_takes(v)) return RouteName::integer_first;
-    if (request.ndigit <= kWideMaxDigits) return RouteName::ecvt_middle;
-    if (request.ndigit <= kWiderMaxDigits) return RouteName::ecvt_long;
-    return RouteName::integer_first;
-  }
-  const long long reach = static_cast<long long>(estimated_log10(v)) + request.ndigit;
-  if (reach <= kScaledMaxReach) return RouteName::fcvt_short;
+  // ecvt by its digit count, fcvt by the place's reach d + ndigit, each against its form's limits.
+  const bool is_ecvt = request.function == Function::ecvt;
+  const long long length = is_ecvt ? request.ndigit : static_cast<long long>(estimated_log10(v)) + request.ndigit;
+  if (length <= (is_ecvt ? kScaledMaxDigits : kScaledMaxReach)) return RouteName::scaled_first;
   if (integer_path_takes(v)) return RouteName::integer_first;
-  if (reach <= kWideMaxReach) return RouteName::fcvt_middle;
-  if (reach <= kWiderMaxReach) return RouteName::fcvt_long;
+  if (length <= (is_ecvt ? kWideMaxDigits : kWideMaxReach)) return RouteName::wide_first;
+  if (length <= (is_ecvt ? kWiderMaxDigits : kWiderMaxReach)) return RouteName::wider_first;
   return RouteName::integer_first;
 }
 
 // The chosen route, its first try inlined into the caller.
 [[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
-    case RouteName::ecvt_short: return EcvtShort::convert(v, request, buf, decpt);
-    case RouteName::ecvt_middle: return EcvtMiddle::convert(v, request, buf, decpt);
-    case RouteName::fcvt_short: return FcvtShort::convert(v, request, buf, decpt);
-    case RouteName::fcvt_middle: return FcvtMiddle::convert(v, request, buf, decpt);
-    case RouteName::ecvt_long: return EcvtLong::convert(v, request, buf, decpt);
-    case RouteName::fcvt_long: return FcvtLong::convert(v, request, buf, decpt);
+    case RouteName::scaled_first: return ScaledFirst::convert(v, request, buf, decpt);
+    case RouteName::wide_first: return WideFirst::convert(v, request, buf, decpt);
+    case RouteName::wider_first: return WiderFirst::convert(v, request, buf, decpt);
     default: return IntegerFirst::convert(v, request, buf, decpt);
   }
 }
@@ -134,10 +124,8 @@ enum class RouteName { ecvt_short, ecvt_middle, ecvt_long, fcvt_short, fcvt_midd
 // routine's common case holds, give way to the exact ones.
 [[gnu::noinline]] Outcome convert_rare(Value v, Request request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
-    case RouteName::ecvt_middle: return EcvtMiddle::convert_out_of_line(v, request, buf, decpt);
-    case RouteName::fcvt_middle: return FcvtMiddle::convert_out_of_line(v, request, buf, decpt);
-    case RouteName::ecvt_long: return EcvtLong::convert_out_of_line(v, request, buf, decpt);
-    case RouteName::fcvt_long: return FcvtLong::convert_out_of_line(v, request, buf, decpt);
+    case RouteName::wide_first: return WideFirst::convert_out_of_line(v, request, buf, decpt);
+    case RouteName::wider_first: return WiderFirst::convert_out_of_line(v, request, buf, decpt);
     default: return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
   }
 }
