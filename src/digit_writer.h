@@ -152,28 +152,11 @@ constexpr bool exact(const Divisor &d) {
   return d.shift > 0 && d.shift < 64 && product.hi == std::uint64_t{1} << d.shift &&
          product.lo <= std::uint64_t{1} << d.length;
 }
-static_assert(exact(divisor(8)) && exact(divisor(16)), "the multipliers give every quotient exactly");
-
 }  // namespace by_pow10
 
-// Each divisor's constants, computed once by the compiler (the static analyser then reads
-// them as the constants they are).
-template <int kPower>  // NOLINTNEXTLINE(bugprone-dynamic-static-initializers): constexpr, so never dynamic
-inline constexpr by_pow10::Divisor kDivisorOf = by_pow10::divisor(kPower);
-
-template <int kPower>
-[[gnu::always_inline]] inline std::uint64_t divide_by_pow10(std::uint64_t r) {
-#if EFGCVT_NATIVE_UINT128
-  return r / kPow10u64[kPower];
-#else
-  constexpr int kShift = kDivisorOf<kPower>.shift;
-  static_assert(kShift > 0 && kShift < 64, "a shift within the high word");
-  return multiply(r >> kPower, kDivisorOf<kPower>.multiplier).hi >> kShift;
-#endif
-}
-
-// r / 10^k for a k from 0 to 19 known only at run time, as divide_by_pow10 divides, from a
-// table of the multipliers: no hardware divide, and no library routine on a 32-bit processor.
+// The multipliers and shifts for 10^1 to 10^19, computed once by the compiler, each checked
+// against the theorem's condition (the static analyser then reads them as the constants they
+// are).
 struct PowerOfTenDivisors {
   std::uint64_t multiplier[20];
   unsigned char shift[20];
@@ -200,6 +183,20 @@ static_assert(all_exact(), "the multipliers give every quotient by 10^1 to 10^19
 // NOLINTNEXTLINE(bugprone-dynamic-static-initializers): constexpr, so never dynamic
 inline constexpr PowerOfTenDivisors kPowerOfTenDivisors = make_power_of_ten_divisors();
 
+template <int kPower>
+[[gnu::always_inline]] inline std::uint64_t divide_by_pow10(std::uint64_t r) {
+  static_assert(kPower >= 1 && kPower <= 19, "a power with a multiplier");
+#if EFGCVT_NATIVE_UINT128
+  return r / kPow10u64[kPower];
+#else
+  constexpr std::uint64_t kMultiplier = kPowerOfTenDivisors.multiplier[kPower];
+  constexpr unsigned kShift = kPowerOfTenDivisors.shift[kPower];
+  return multiply(r >> kPower, kMultiplier).hi >> kShift;
+#endif
+}
+
+// r / 10^k for a k from 0 to 19 known only at run time, by the same multiplications: no
+// hardware divide, and no library routine on a 32-bit processor.
 inline std::uint64_t divide_by_pow10(std::uint64_t r, int k) {
   const std::uint64_t quotient = multiply(r >> k, kPowerOfTenDivisors.multiplier[k]).hi >> kPowerOfTenDivisors.shift[k];
   return k == 0 ? r : quotient;
