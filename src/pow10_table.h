@@ -1327,12 +1327,12 @@ inline constexpr std::uint64_t kPow10Low[651] = {
     0x5750d25a71e7f1c6,  // 10^341
 };
 
-constexpr int kPow10WideStep = 19;
-constexpr int kPow10WideMin = -304;
-constexpr int kPow10WideMax = 323;
+constexpr int kPow10WiderStep = 19;
+constexpr int kPow10WiderMin = -304;
+constexpr int kPow10WiderMax = 323;
 
-// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for k = kPow10WideMin +
-// kPow10WideStep * i, in five words, least significant first.
+// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for k = kPow10WiderMin +
+// kPow10WiderStep * i, in five words, least significant first.
 inline constexpr std::uint64_t kPow10Wider[34][5] = {
     {0x497734740cb3fc13, 0xa5b99994de1716d0, 0x855abfaa06f9495a, 0x9ff0c08b7f1d0b14, 0x8c71dcd9ba0b4925},  // 10^-304
     {0xfb83a6bdd655e8e3, 0x8716489f2c5ab4a6, 0x8e8099545106eb7d, 0x830a13896b78aaa9, 0x9845418c345644d6},  // 10^-285

@@ -41,8 +41,8 @@ inline WidePower<3> wide_power_192(int k) {
 // 1 + 2^-317.
 inline WidePower<5> wide_power_320(int k) {
   constexpr int kWords = 5;
-  const int index = (k - kPow10WideMin) / kPow10WideStep;
-  const int b = (k - kPow10WideMin) % kPow10WideStep;
+  const int index = (k - kPow10WiderMin) / kPow10WiderStep;
+  const int b = (k - kPow10WiderMin) % kPow10WiderStep;
   std::uint64_t p[kSize<kWords + 1>];
   for (int i = 0; i < kWords; ++i) p[i] = kPow10Wider[index][i];
   const int exponent = floor_log2_pow10(k - b) - (64 * kWords - 1);
@@ -80,7 +80,7 @@ WidePower<kWords> wide_power(int k) {
 }
 
 static_assert(kPow10Min <= 17 - kMaxEstimate && kPow10Max >= 17 - kMinEstimate, "every k = 17 - d has its 192 bits");
-static_assert(kPow10WideMin <= 17 - kMaxEstimate && kPow10WideMax + kPow10WideStep - 1 >= 17 - kMinEstimate,
+static_assert(kPow10WiderMin <= 17 - kMaxEstimate && kPow10WiderMax + kPow10WiderStep - 1 >= 17 - kMinEstimate,
               "and its 320");
 
 // Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - head, where

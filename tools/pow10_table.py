@@ -19,7 +19,7 @@ SRC = Path(__file__).resolve().parent.parent / "src"
 # for fcvt while -2 <= d + ndigit <= 17 with d <= 307 (d: the estimate of floor(log10 v)).
 K_MIN, K_MAX = -309, 341
 
-# The wide path: k = 17 - d with -324 <= d <= 307, so -290 <= k <= 341, taken as 19 i + b
+# The wide paths: k = 17 - d with -324 <= d <= 307, so -290 <= k <= 341, taken as 19 i + b
 # with 0 <= b < 19.
 WIDE_STEP = 19
 WIDE_I_MIN, WIDE_I_MAX = -290 // WIDE_STEP, 341 // WIDE_STEP
@@ -181,12 +181,12 @@ def render():
     lines += [
         "};",
         "",
-        f"constexpr int kPow10WideStep = {WIDE_STEP};",
-        f"constexpr int kPow10WideMin = {WIDE_I_MIN * WIDE_STEP};",
-        f"constexpr int kPow10WideMax = {WIDE_I_MAX * WIDE_STEP};",
+        f"constexpr int kPow10WiderStep = {WIDE_STEP};",
+        f"constexpr int kPow10WiderMin = {WIDE_I_MIN * WIDE_STEP};",
+        f"constexpr int kPow10WiderMax = {WIDE_I_MAX * WIDE_STEP};",
         "",
-        "// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for k = kPow10WideMin +",
-        "// kPow10WideStep * i, in five words, least significant first.",
+        "// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for k = kPow10WiderMin +",
+        "// kPow10WiderStep * i, in five words, least significant first.",
         f"inline constexpr std::uint64_t kPow10Wider[{WIDE_I_MAX - WIDE_I_MIN + 1}][5] = {{",
     ]
     for i in range(WIDE_I_MIN, WIDE_I_MAX + 1):
