@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Decimal digits of 64-bit integers, eight at a time in one word, no division per digit.
+// Decimal digits of 64-bit integers by multiplications alone, up to sixteen at once.
 #ifndef EFGCVT_DIGIT_WRITER_H
 #define EFGCVT_DIGIT_WRITER_H
 
@@ -8,6 +8,15 @@
 
 #include "logarithms.h"
 #include "wide_arithmetic.h"
+
+// The sixteen-digit writer in vectors where every x86-64 processor has them; elsewhere, and in
+// the tests' build of the portable forms, in words.
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(EFGCVT_PORTABLE_UINT128)
+#include <emmintrin.h>
+#define EFGCVT_DIGITS_IN_VECTORS 1
+#else
+#define EFGCVT_DIGITS_IN_VECTORS 0
+#endif
 
 namespace efgcvt {
 
@@ -202,25 +211,96 @@ inline std::uint64_t divide_by_pow10(std::uint64_t r, int k) {
   return k == 0 ? r : quotient;
 }
 
+// floor(x * c / 2^shift) is floor(x / d) for every x below this bound, when c = ceil(2^shift / d):
+// the product then exceeds x / d by x * e / (d * 2^shift), e = c * d - 2^shift, which stays below
+// the 1 / d that separates x / d from the next integer (T. Granlund and P. L. Montgomery, as above).
+constexpr std::uint64_t quotient_exact_below(std::uint64_t c, int shift, std::uint64_t d) {
+  return (std::uint64_t{1} << shift) / (c * d - (std::uint64_t{1} << shift));
+}
+
+// Sixteen digits, the first in the lowest byte: a vector where there are vectors, else two
+// words in memory order (see store_in_order).
+#if EFGCVT_DIGITS_IN_VECTORS
+using SixteenDigits = __m128i;
+#else
+struct SixteenDigits {
+  std::uint64_t first;
+  std::uint64_t last;
+};
+#endif
+
+// The digits of upper < 10^8 and then of lower < 10^8, leading zeros included.
+inline SixteenDigits sixteen_digits(std::uint64_t upper, std::uint64_t lower) {
+#if EFGCVT_DIGITS_IN_VECTORS
+  // Both halves at once, one in each 64-bit lane, split three times by multiplications: each
+  // half into two quarters below 10^4 (32-bit lanes), each quarter into two pairs below 100
+  // (16-bit lanes), each pair into two digits (bytes), the first part always in the lower
+  // lane, which is the earlier in memory. Every step is exact over its lanes' range.
+  static_assert(quotient_exact_below(3518437209, 45, 10000) >= 100000000, "halves into quarters");
+  static_assert(quotient_exact_below(5243, 19, 100) >= 10000, "quarters into pairs");
+  static_assert(quotient_exact_below(6554, 16, 10) >= 100, "pairs into digits");
+  const __m128i halves = _mm_set_epi64x(static_cast<long long>(lower), static_cast<long long>(upper));
+  const __m128i quarter_high = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(3518437209)), 45);
+  const __m128i quarter_low = _mm_sub_epi64(halves, _mm_mul_epu32(quarter_high, _mm_set1_epi64x(10000)));
+  const __m128i quarters = _mm_or_si128(quarter_high, _mm_slli_epi64(quarter_low, 32));
+  const __m128i pair_high = _mm_srli_epi16(_mm_mulhi_epu16(quarters, _mm_set1_epi32(5243)), 3);
+  const __m128i pair_low = _mm_sub_epi16(quarters, _mm_mullo_epi16(pair_high, _mm_set1_epi32(100)));
+  const __m128i pairs = _mm_or_si128(pair_high, _mm_slli_epi32(pair_low, 16));
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(units, 8)), _mm_set1_epi8('0'));
+#else
+  return {eight_digits(static_cast<std::uint32_t>(upper)), eight_digits(static_cast<std::uint32_t>(lower))};
+#endif
+}
+
+inline std::uint64_t first_eight(const SixteenDigits &digits) {
+#if EFGCVT_DIGITS_IN_VECTORS
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+#else
+  return digits.first;
+#endif
+}
+
+inline std::uint64_t last_eight(const SixteenDigits &digits) {
+#if EFGCVT_DIGITS_IN_VECTORS
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(digits, digits)));
+#else
+  return digits.last;
+#endif
+}
+
+inline void store_sixteen(const SixteenDigits &digits, char *out) {
+#if EFGCVT_DIGITS_IN_VECTORS
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), digits);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+#else
+  store_in_order(digits.first, out);
+  store_in_order(digits.last, out + 8);
+#endif
+}
+
 // The count decimal digits of r < 10^count, 1 <= count <= 20, leading zeros included, at
-// out; no NUL, and nothing past the last digit. Groups of eight, the first one partial.
+// out; no NUL, and nothing past the last digit.
 [[gnu::always_inline]] inline void write_digits(std::uint64_t r, int count, char *out) {
-  std::uint64_t head = r;  // the first, partial group
-  int head_count = count;
   if (count > 16) {
-    // Both quotients from r at once, rather than one from the other's remainder: the
-    // groups' chains then start together.
-    head = divide_by_pow10<16>(r);
+    // The quotients by 10^16 and 10^8 both from r, so that neither waits for the other.
+    const std::uint64_t head = divide_by_pow10<16>(r);
     const std::uint64_t upper = divide_by_pow10<8>(r);
-    write_group_of<8>(static_cast<std::uint32_t>(upper - head * 100000000), out + count - 16);
-    write_group_of<8>(static_cast<std::uint32_t>(r - upper * 100000000), out + count - 8);
-    head_count = count - 16;
+    store_sixteen(sixteen_digits(upper - head * 100000000, r - upper * 100000000), out + count - 16);
+    write_group(static_cast<std::uint32_t>(head), count - 16, out);
   } else if (count > 8) {
-    head = divide_by_pow10<8>(r);
-    write_group_of<8>(static_cast<std::uint32_t>(r - head * 100000000), out + count - 8);
-    head_count = count - 8;
+    // All sixteen with their leading zeros, the first 16 - count dropped: the first word
+    // shifted, and the last word stored where it ends the digits, over the first one's tail.
+    // No code is chosen by the count.
+    const std::uint64_t upper = divide_by_pow10<8>(r);
+    const SixteenDigits digits = sixteen_digits(upper, r - upper * 100000000);
+    const auto drop = static_cast<unsigned>(8 * (16 - count));  // bits, 0 to 56
+    const std::uint64_t last = last_eight(digits);
+    store_in_order(first_eight(digits) >> drop | (last << 1) << (63 - drop), out);
+    store_in_order(last, out + count - 8);
+  } else {
+    write_group(static_cast<std::uint32_t>(r), count, out);
   }
-  write_group(static_cast<std::uint32_t>(head), head_count, out);
 }
 
 // write_digits as a call, for the paths that write many words of digits: one copy of its

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cvt_r.h"
@@ -342,6 +343,28 @@ TEST(DigitWriter, QuotientsByARunTimePowerOfTenAtTheEdgesOfTheirMultiples) {
       }
     }
     for (const std::uint64_t r : values) EXPECT_EQ(efgcvt::divide_by_pow10(r, k), r / divisor) << r << " / 10^" << k;
+  }
+}
+
+// The sixteen-digit writer splits each half into quarters, each quarter into pairs and each
+// pair into digits: every quarter value in every position, and both sides of every multiple of
+// 10^4 in each half, where the first split is closest to its error.
+TEST(DigitWriter, SixteenDigitsAtEveryQuarterAndEverySplitEdge) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> halves;
+  for (std::uint64_t quarter = 0; quarter < 10000; ++quarter) {
+    const std::uint64_t both = quarter * 10001;
+    halves.emplace_back(both, 99999999 - both);
+    const std::uint64_t edge = quarter * 10000;
+    halves.emplace_back(edge, edge + 9999);
+    halves.emplace_back(edge + 9999, edge);
+  }
+  char text[17] = {};
+  char want[24];
+  for (const auto &[upper, lower] : halves) {
+    efgcvt::store_sixteen(efgcvt::sixteen_digits(upper, lower), text);
+    std::snprintf(want, sizeof want, "%08llu%08llu", static_cast<unsigned long long>(upper),
+                  static_cast<unsigned long long>(lower));
+    ASSERT_EQ(std::string(text, 16), want);
   }
 }
 
