@@ -68,6 +68,7 @@ inline Product scale(const Value &v, int k) {
   const std::uint64_t p1 = high.lo + low.hi;
   const std::uint64_t p2 = high.hi + (p1 < low.hi ? 1 : 0);
   const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 59
+  EFGCVT_HOLDS(shift <= 59);
   return {p2 >> shift, shift_right(p2, p1, shift)};
 }
 

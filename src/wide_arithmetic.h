@@ -100,11 +100,13 @@ constexpr QuotientRemainder add_below_two_blocks(std::uint64_t remainder, std::u
 }
 
 // The low 64 bits of (high:low) >> shift, 0 <= shift < 64: one double shift where the
-// compiler has a 128-bit integer.
+// compiler has a 128-bit integer, once it is told that the shift is below 64 (else it adds a
+// test and a conditional move for the shifts by 64 to 127).
 constexpr std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift) {
 #if EFGCVT_NATIVE_UINT128
   __extension__ using native = unsigned __int128;
-  return static_cast<std::uint64_t>(((static_cast<native>(high) << 64) | low) >> (shift & 63));
+  if (shift >= 64) __builtin_unreachable();
+  return static_cast<std::uint64_t>(((static_cast<native>(high) << 64) | low) >> shift);
 #else
   return ((high << 1) << (63 - shift)) | (low >> shift);
 #endif
