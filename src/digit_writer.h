@@ -304,9 +304,19 @@ inline void store_sixteen(const SixteenDigits &digits, char *out) {
 }
 
 // write_digits as a call, for the paths that write many words of digits: one copy of its
-// code rather than one at each place that writes, at the cost of a call per word.
+// code rather than one at each place that writes, at the cost of a call per word. Their
+// counts vary (an expansion's head, its last word), so a word of 17 to 20 digits has its
+// head written with no code chosen by the count: four digits with leading zeros, those before
+// the count's dropped, in one word whose tail the sixteen then overwrite. (The head is below
+// 1845, as r < 2^64, and (head * 5243) >> 19 is head / 100 below 43690, as for the vector's
+// pairs.)
 [[gnu::noinline]] inline void write_digits_apart(std::uint64_t r, int count, char *out) {
-  write_digits(r, count, out);
+  if (count <= 16) return write_digits(r, count, out);
+  const std::uint64_t head = divide_by_pow10<16>(r);
+  const std::uint64_t upper = divide_by_pow10<8>(r);
+  const std::uint64_t hundreds = (head * 5243) >> 19;
+  store_in_order((pair_bits(hundreds) | pair_bits(head - hundreds * 100) << 16) >> (8 * (20 - count)), out);
+  store_sixteen(sixteen_digits(upper - head * 100000000, r - upper * 100000000), out + count - 16);
 }
 
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits

@@ -282,7 +282,7 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
   }
 }
 
-// Every length at both ends of its range; write_digits writes nothing past its digits,
+// Every length at both ends of its range; both forms of write_digits write nothing past the digits,
 // write_significant zero bytes to eight below nine digits, and nothing past them from nine.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
@@ -291,9 +291,11 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
     for (const std::uint64_t r : {lowest, lowest + 1, lowest + (highest - lowest) / 2, highest}) {
       EXPECT_EQ(efgcvt::digit_count(r), length) << r;
       const std::string want = std::to_string(r);
-      std::string text(32, '#');
-      efgcvt::write_digits(r, length, text.data());
-      EXPECT_EQ(text, want + std::string(32 - want.size(), '#'));
+      for (const auto write : {efgcvt::write_digits, efgcvt::write_digits_apart}) {
+        std::string text(32, '#');
+        write(r, length, text.data());
+        EXPECT_EQ(text, want + std::string(32 - want.size(), '#'));
+      }
       {
         std::string significant(32, '#');
         EXPECT_EQ(efgcvt::write_significant(r, significant.data()), length);
