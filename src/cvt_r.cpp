@@ -22,8 +22,8 @@ namespace {
 // any other at these lengths (it cannot beat one multiplication in the short ones).
 //
 //   the call                                   route          paths, in turn          bound on Y - X
-//   ecvt, 0 to 18 digits                       ScaledFirst    scaled, integer, exact  scaled: 2^-66
-//   fcvt, d + ndigit <= 17 (up to 19 digits)   ScaledFirst
+//   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
+//   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first
 //   ecvt, 19 to 40 digits, outside the         WideFirst      wide, exact             wide: 2^-58
 //     integer range
 //   fcvt, d + ndigit from 18 to 38 (19 to 40   WideFirst
@@ -33,10 +33,12 @@ namespace {
 //   fcvt, d + ndigit from 39 to 78 (40 to 80   WiderFirst
 //     digits), outside the integer range
 //   any other call                             IntegerFirst   integer, exact
+//
+// The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
+// route is IntegerFirst's, out of line, with every other route.
 template <Path... paths>
 struct Route;
 
-using ScaledFirst = Route<Path::scaled, Path::integer, Path::exact>;
 using WideFirst = Route<Path::wide, Path::exact>;
 using WiderFirst = Route<Path::wider, Path::exact>;
 using IntegerFirst = Route<Path::integer, Path::exact>;
@@ -52,14 +54,13 @@ template <Path path>
 
 template <Path first, Path... rest>
 struct Route<first, rest...> {
-  // Into a buffer of at least kPathBuffer bytes. The first path's try is inlined into the
-  // caller, where the short band's calls end.
+  // Into a buffer of at least kPathBuffer bytes: each try in turn, all in the caller.
   [[gnu::always_inline]] static Outcome follow(const Value &v, const Request &request, char *buf, int *decpt) {
     const Outcome outcome = run<first>(v, request, buf, decpt);
     if constexpr (sizeof...(rest) > 0) {
       if (outcome == Outcome::undecided) took(Path::undecided);
       if (outcome == Outcome::undecided || outcome == Outcome::declined) {
-        return Route<rest...>::hand_on(v, request, buf, decpt);
+        return Route<rest...>::follow(v, request, buf, decpt);
       }
     }
     // A result too long to fit is asked again, and counted there.
@@ -67,29 +68,17 @@ struct Route<first, rest...> {
     return outcome;
   }
 
-  // The rest of the route, out of line. It takes the value and the request as copies so
-  // that the inlined first try keeps them in registers.
-  [[gnu::noinline]] static Outcome hand_on(Value v, Request request, char *buf, int *decpt) {
-    return follow(v, request, buf, decpt);
-  }
-
-  // A positive finite nonzero value's digits into buf. A buffer too short for the
-  // paths' whole-word writes is rare: the exact paths take it, through a buffer of the
-  // dispatch's own, so that no second copy of the short band's code is needed for it.
+  // A positive finite nonzero value's digits into buf. A buffer too short for the paths'
+  // whole-word writes is rare: the paths write into one of the dispatch's own, and the
+  // result is copied.
   [[gnu::always_inline]] static Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
     if (request.room + 1 >= kPathBuffer) return follow(v, request, buf, decpt);
-    return Route<Path::integer, Path::exact>::through_scratch(v, request, buf, decpt);
-  }
-
-  // The same with every try out of line: for the rare calls, and the tests' one-path entry.
-  static Outcome convert_out_of_line(Value v, Request request, char *buf, int *decpt) {
-    if (request.room + 1 >= kPathBuffer) return hand_on(v, request, buf, decpt);
     return through_scratch(v, request, buf, decpt);
   }
 
   [[gnu::noinline]] static Outcome through_scratch(Value v, Request request, char *buf, int *decpt) {
     char scratch[kPathBuffer];
-    const Outcome outcome = hand_on(v, request, scratch, decpt);
+    const Outcome outcome = follow(v, request, scratch, decpt);
     if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
     return outcome;
   }
@@ -109,25 +98,24 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   return RouteName::integer_first;
 }
 
-// The chosen route, its first try inlined into the caller.
-[[gnu::always_inline]] inline Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
+// Every call but the short band's common case, in the routines' out-of-line rests: the
+// scaled path, whose try only the common case holds, gives way to the exact ones. (Also the
+// too-long rule's second ask, and a call with no digits or more than fit.)
+[[gnu::always_inline]] inline Outcome convert_rare(const Value &v, const Request &request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
-    case RouteName::scaled_first: return ScaledFirst::convert(v, request, buf, decpt);
     case RouteName::wide_first: return WideFirst::convert(v, request, buf, decpt);
     case RouteName::wider_first: return WiderFirst::convert(v, request, buf, decpt);
     default: return IntegerFirst::convert(v, request, buf, decpt);
   }
 }
 
-// The same for the rare calls (no digits, more digits than fit, the too-long rule's
-// second ask), out of line: the short band's paths, which only the inlined copy in each
-// routine's common case holds, give way to the exact ones.
-[[gnu::noinline]] Outcome convert_rare(Value v, Request request, char *buf, int *decpt) {
-  switch (route_of(v, request)) {
-    case RouteName::wide_first: return WideFirst::convert_out_of_line(v, request, buf, decpt);
-    case RouteName::wider_first: return WiderFirst::convert_out_of_line(v, request, buf, decpt);
-    default: return IntegerFirst::convert_out_of_line(v, request, buf, decpt);
-  }
+// The common case's one try, inlined into each routine: the scaled path, counted as the
+// routes count it.
+[[gnu::always_inline]] inline Outcome scaled_try(const Value &v, const Request &request, char *buf, int *decpt) {
+  const Outcome outcome = scaled_digits(v, request, buf, decpt);
+  if (outcome == Outcome::done || outcome == Outcome::cut) took(Path::scaled);
+  if (outcome == Outcome::undecided) took(Path::undecided);
+  return outcome;
 }
 
 [[gnu::noinline]] int no_buffer(int *decpt) {
@@ -162,47 +150,87 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
 }
 
 // Everything but the common case, out of line, from the value itself.
-[[gnu::noinline]] int ecvt_rest(double value, int ndigit, int *decpt, char *buf, std::size_t len) {
+[[gnu::noinline]] int ecvt_rest(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
   const Value v = decompose(value);
+  *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
+  if (v.kind == Class::finite && ndigit > 0 && static_cast<std::size_t>(ndigit) < len) {
+    convert_rare(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+    return 0;
+  }
   if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
 }
 
-}  // namespace
-
-int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  const Value v = decompose(value);
-  *sign = v.sign;
-  // The common case first: digits of a finite nonzero value that fit.
-  if (v.kind == Class::finite && buf != nullptr && ndigit > 0 && static_cast<std::size_t>(ndigit) < len) {
-    convert(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
-    return 0;
+// fcvt's status for a path's outcome. Too long: ask again by the rule (a path that answered
+// cut has already written its digits, and a zero result has become as many zeros as fit).
+int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *buf, int *decpt) {
+  if (outcome == Outcome::done) return 0;
+  if (outcome == Outcome::too_long) {
+    significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, request.room);
   }
-  return ecvt_rest(value, ndigit, decpt, buf, len);
+  return -1;
 }
 
-int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+[[gnu::noinline]] int fcvt_rest(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
   const Value v = decompose(value);
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
   const Request request{Function::fcvt, ndigit, len - 1};
   Outcome outcome;
   if (v.kind == Class::finite) {
-    outcome = convert(v, request, buf, decpt);
+    outcome = convert_rare(v, request, buf, decpt);
   } else if (v.kind == Class::zero) {
     took(Path::special);
     outcome = zero_form(request, buf, decpt);
   } else {
     return non_finite(v, decpt, buf, len - 1);
   }
-  if (outcome == Outcome::done) return 0;
-  // Too long: ask again by the rule (a path that answered cut has already written its
-  // digits, and a zero result has become as many zeros as fit).
-  if (outcome == Outcome::too_long) {
-    significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, len - 1);
+  return fcvt_status(v, request, outcome, buf, decpt);
+}
+
+// fcvt of a finite nonzero value m * 2^q that the common case's try handed on, declined or
+// found too long: the value comes as its two numbers, in registers (the paths never read
+// its sign).
+[[gnu::noinline]] int fcvt_finite(std::uint64_t m, int q, Outcome tried, int ndigit, int *decpt, char *buf,
+                                  std::size_t len) {
+  const Value v{m, q, 0, Class::finite};
+  const Request request{Function::fcvt, ndigit, len - 1};
+  const Outcome outcome = tried == Outcome::too_long ? tried : convert_rare(v, request, buf, decpt);
+  return fcvt_status(v, request, outcome, buf, decpt);
+}
+
+}  // namespace
+
+// Each routine holds its common case inline, the scaled path's try for the short band into a
+// buffer with room for its whole-word writes, and calls its rest for anything else, which
+// starts again from the value: so the common case keeps nothing of the value or the request
+// in memory for the calls of other paths, and a longer call is one jump from the start. (A
+// try that hands on is rare.)
+int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+  if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
+    const Value v = decompose(value);
+    *sign = v.sign;
+    if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
+      return 0;
+    }
   }
-  return -1;
+  return ecvt_rest(value, ndigit, decpt, sign, buf, len);
+}
+
+int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+  if (len >= kPathBuffer && buf != nullptr) {
+    const Value v = decompose(value);
+    *sign = v.sign;
+    if (v.kind == Class::finite) {
+      // The scaled path declines a place that reaches past its digits.
+      const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
+      if (outcome == Outcome::done) return 0;
+      if (outcome == Outcome::cut) return -1;
+      return fcvt_finite(v.m, v.q, outcome, ndigit, decpt, buf, len);
+    }
+  }
+  return fcvt_rest(value, ndigit, decpt, sign, buf, len);
 }
 
 #if defined(EFGCVT_PATH_ENTRY)
@@ -213,11 +241,11 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
   switch (path) {
-    case Path::scaled: return Route<Path::scaled>::convert_out_of_line(v, request, buf, decpt);
-    case Path::wide: return Route<Path::wide>::convert_out_of_line(v, request, buf, decpt);
-    case Path::wider: return Route<Path::wider>::convert_out_of_line(v, request, buf, decpt);
-    case Path::integer: return Route<Path::integer>::convert_out_of_line(v, request, buf, decpt);
-    default: return Route<Path::exact>::convert_out_of_line(v, request, buf, decpt);
+    case Path::scaled: return Route<Path::scaled>::convert(v, request, buf, decpt);
+    case Path::wide: return Route<Path::wide>::convert(v, request, buf, decpt);
+    case Path::wider: return Route<Path::wider>::convert(v, request, buf, decpt);
+    case Path::integer: return Route<Path::integer>::convert(v, request, buf, decpt);
+    default: return Route<Path::exact>::convert(v, request, buf, decpt);
   }
 }
 
