@@ -128,6 +128,19 @@ inline void write_zero_words(char *out) {
       *decpt = count;
       return Outcome::done;
     }
+    if (n > 0) {
+      // More digits than asked (1 to 19 more): the first n, rounded by the rest, which is
+      // exact here, so no near tie is undecided.
+      const int drop = count - n;
+      const std::uint64_t kept = divide_by_pow10(whole, drop);
+      const std::uint64_t rest = whole - kept * kPow10u64[drop];
+      // Which side of half the rest lies on is as good as random: by the signs of the two
+      // differences, both below 2^63 in size (half <= 5 * 10^18, rest < 10^19), not by a
+      // comparison, which the compiler would make a branch.
+      const std::uint64_t half = kPow10u64[drop] / 2;
+      const auto tail = static_cast<Tail>(1 + ((half - rest) >> 63) - ((rest - half) >> 63));
+      return finish_number(request, kept, tail, count, buf, decpt);
+    }
   }
   const int d = exact_log10(v);
   if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);

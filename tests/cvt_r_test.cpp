@@ -81,6 +81,7 @@ TEST(EcvtR, CarryAddsADigitToDecpt) {
       {999.96, 3, "100", 4, 0},
       {1e23, 15, "100000000000000", 24, 0},
       {1e153, 18, "100000000000000000", 154, 0},  // 0.(18 nines)7334... x 10^153
+      {999999.0, 3, "100", 7, 0},                 // a whole number, rounded from its own digits
   };
   expect_cases(efgcvt::ecvt_r, cases);
 }
@@ -91,7 +92,15 @@ TEST(EcvtR, ExactTiesRoundToEven) {
       {9.5, 1, "1", 2, 0},           // up, into a new digit
       {0x1p-9, 6, "195312", -2, 0},  // q = -61, below the integer path's range
       {2.5e19, 1, "2", 20, 0},       // 5^20 x 2^18, q = 12: above it
-      {0.125, 2, "12", 0, 0},       {0.375, 2, "38", 0, 0}, {2.5, 1, "2", 1, 0}, {-3.5, 1, "4", 1, 1},
+      {0.125, 2, "12", 0, 0},
+      {0.375, 2, "38", 0, 0},
+      {2.5, 1, "2", 1, 0},
+      {-3.5, 1, "4", 1, 1},
+      // Whole numbers below 2^64, from their own digits: 125 and 135 at the second, and
+      // 1.5e19 (5^18 x 3 x 2^18) at the first, 19 digits dropped.
+      {125.0, 2, "12", 3, 0},
+      {135.0, 2, "14", 3, 0},
+      {1.5e19, 1, "2", 20, 0},
   };
   expect_cases(efgcvt::ecvt_r, cases);
 }

@@ -120,19 +120,24 @@ std::vector<Tie> ties() {
   return out;
 }
 
-TEST(ScaledDigits, ExactTiesAreHandedToAnExactPath) {
+// ecvt of a whole number below 2^64 is rounded from its own digits, exactly, ties too.
+TEST(ScaledDigits, ExactTiesAreHandedToAnExactPathUnlessWholeBelow2To64) {
   const std::vector<Tie> cases = ties();
   ASSERT_GT(cases.size(), 100U);
+  int whole = 0;
   for (const Tie &t : cases) {
     const Call e{t.value, Routine::ecvt, t.ecvt_ndigit};
     if (t.ecvt_ndigit <= efgcvt::kScaledMaxDigits) {
-      EXPECT_EQ(scaled_matches_reference(e), Outcome::undecided) << describe(e);
+      const bool own_digits = t.value < 0x1p64 && t.value == std::floor(t.value);
+      whole += own_digits ? 1 : 0;
+      EXPECT_EQ(scaled_matches_reference(e), own_digits ? Outcome::done : Outcome::undecided) << describe(e);
     }
     routine_matches_reference(e);
     const Call f{t.value, Routine::fcvt, t.fcvt_ndigit};
     EXPECT_NE(scaled_matches_reference(f), Outcome::done) << describe(f);
     routine_matches_reference(f);
   }
+  EXPECT_GT(whole, 40);
 }
 
 // One ulp either side of a tie, X is off D + 1/2 by about X * 2^-53, far outside the
