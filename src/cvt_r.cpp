@@ -162,6 +162,21 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
 }
 
+// ecvt of more digits than the scaled path gives, into a buffer with room for the paths'
+// whole-word writes: the rest's common case, with none of its other checks.
+[[gnu::noinline]] int ecvt_long(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+  const Value v = decompose(value);
+  *sign = v.sign;
+  if (v.kind != Class::finite) return ecvt_rest(value, ndigit, decpt, sign, buf, len);
+  const Request request{Function::ecvt, ndigit, len - 1};
+  switch (route_of(v, request)) {
+    case RouteName::wide_first: WideFirst::follow(v, request, buf, decpt); break;
+    case RouteName::wider_first: WiderFirst::follow(v, request, buf, decpt); break;
+    default: IntegerFirst::follow(v, request, buf, decpt); break;
+  }
+  return 0;
+}
+
 // fcvt's status for a path's outcome. Too long: ask again by the rule (a path that answered
 // cut has already written its digits, and a zero result has become as many zeros as fit).
 int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *buf, int *decpt) {
@@ -203,10 +218,10 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
 }  // namespace
 
 // Each routine holds its common case inline, the scaled path's try for the short band into a
-// buffer with room for its whole-word writes, and calls its rest for anything else, which
-// starts again from the value: so the common case keeps nothing of the value or the request
-// in memory for the calls of other paths, and a longer call is one jump from the start. (A
-// try that hands on is rare.)
+// buffer with room for its whole-word writes, and calls out for anything else, starting again
+// from the value: so the common case keeps nothing of the value or the request in memory for
+// the calls of other paths, and a longer call is one jump from the start (ecvt's to
+// ecvt_long, the rest to the routine's rest). A try that hands on is rare.
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
   if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(value);
@@ -214,6 +229,9 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
       return 0;
     }
+  } else if (ndigit > kScaledMaxDigits && static_cast<std::size_t>(ndigit) < len && len >= kPathBuffer &&
+             buf != nullptr) {
+    return ecvt_long(value, ndigit, decpt, sign, buf, len);
   }
   return ecvt_rest(value, ndigit, decpt, sign, buf, len);
 }
