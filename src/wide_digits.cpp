@@ -127,7 +127,7 @@ struct WideForm<5> {
   static constexpr int kMaxReach = kWiderMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 13;
   // By the estimate: here the load before the power, which takes a multiplication more to
-  // make, cost more than the steady head saved (41 to 80 digits 13 to 21% slower, measured).
+  // make, cost more than the steady head saved (41 to 80 digits 5 to 21% slower in three runs).
   static constexpr bool kExactLog = false;
 };
 
