@@ -116,8 +116,18 @@ TEST(EcvtR, NoDigitsStillGiveTheUnroundedDecpt) {
 
 TEST(EcvtR, ZeroInfinityAndNaN) {
   const std::vector<Case> cases = {
-      {0.0, 3, "000", 1, 0},  {-0.0, 3, "000", 1, 1},  {0.0, 0, "", 1, 0},     {-0.0, INT_MIN, "", 1, 1},
-      {kInf, 5, "inf", 0, 0}, {-kInf, 5, "inf", 0, 1}, {kNaN, 5, "nan", 0, 0}, {kNegativeNaN, 0, "nan", 0, 1},
+      {0.0, 3, "000", 1, 0},
+      {-0.0, 3, "000", 1, 1},
+      {0.0, 0, "", 1, 0},
+      {-0.0, INT_MIN, "", 1, 1},
+      {kInf, 5, "inf", 0, 0},
+      {-kInf, 5, "inf", 0, 1},
+      {kNaN, 5, "nan", 0, 0},
+      {kNegativeNaN, 0, "nan", 0, 1},
+      // Past the scaled path's 18 digits, where a call goes from the start to the long band's own.
+      {-0.0, 30, then_zeros("", 30), 1, 1},
+      {-kInf, 19, "inf", 0, 1},
+      {kNaN, 41, "nan", 0, 0},
   };
   expect_cases(efgcvt::ecvt_r, cases);
 }
