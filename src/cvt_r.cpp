@@ -154,10 +154,6 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   const Value v = decompose(value);
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
-  if (v.kind == Class::finite && ndigit > 0 && static_cast<std::size_t>(ndigit) < len) {
-    convert_rare(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
-    return 0;
-  }
   if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
 }
@@ -168,12 +164,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   const Value v = decompose(value);
   *sign = v.sign;
   if (v.kind != Class::finite) return ecvt_rest(value, ndigit, decpt, sign, buf, len);
-  const Request request{Function::ecvt, ndigit, len - 1};
-  switch (route_of(v, request)) {
-    case RouteName::wide_first: WideFirst::follow(v, request, buf, decpt); break;
-    case RouteName::wider_first: WiderFirst::follow(v, request, buf, decpt); break;
-    default: IntegerFirst::follow(v, request, buf, decpt); break;
-  }
+  convert_rare(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
   return 0;
 }
 

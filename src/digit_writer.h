@@ -279,15 +279,26 @@ inline void store_sixteen(const SixteenDigits &digits, char *out) {
 #endif
 }
 
+// r >= 10^16 as its head, r / 10^16 (1 to 4 digits), and the sixteen digits after it. The
+// quotients by 10^16 and 10^8 both come from r, so that neither waits for the other.
+struct HeadAndSixteen {
+  std::uint64_t head;
+  SixteenDigits sixteen;
+};
+
+[[gnu::always_inline]] inline HeadAndSixteen split_sixteen(std::uint64_t r) {
+  const std::uint64_t head = divide_by_pow10<16>(r);
+  const std::uint64_t upper = divide_by_pow10<8>(r);
+  return {head, sixteen_digits(upper - head * 100000000, r - upper * 100000000)};
+}
+
 // The count decimal digits of r < 10^count, 1 <= count <= 20, leading zeros included, at
 // out; no NUL, and nothing past the last digit.
 [[gnu::always_inline]] inline void write_digits(std::uint64_t r, int count, char *out) {
   if (count > 16) {
-    // The quotients by 10^16 and 10^8 both from r, so that neither waits for the other.
-    const std::uint64_t head = divide_by_pow10<16>(r);
-    const std::uint64_t upper = divide_by_pow10<8>(r);
-    store_sixteen(sixteen_digits(upper - head * 100000000, r - upper * 100000000), out + count - 16);
-    write_group(static_cast<std::uint32_t>(head), count - 16, out);
+    const HeadAndSixteen split = split_sixteen(r);
+    store_sixteen(split.sixteen, out + count - 16);
+    write_group(static_cast<std::uint32_t>(split.head), count - 16, out);
   } else if (count > 8) {
     // All sixteen with their leading zeros, the first 16 - count dropped: the first word
     // shifted, and the last word stored where it ends the digits, over the first one's tail.
@@ -312,11 +323,11 @@ inline void store_sixteen(const SixteenDigits &digits, char *out) {
 // pairs.)
 [[gnu::noinline]] inline void write_digits_apart(std::uint64_t r, int count, char *out) {
   if (count <= 16) return write_digits(r, count, out);
-  const std::uint64_t head = divide_by_pow10<16>(r);
-  const std::uint64_t upper = divide_by_pow10<8>(r);
-  const std::uint64_t hundreds = (head * 5243) >> 19;
-  store_in_order((pair_bits(hundreds) | pair_bits(head - hundreds * 100) << 16) >> (8 * (20 - count)), out);
-  store_sixteen(sixteen_digits(upper - head * 100000000, r - upper * 100000000), out + count - 16);
+  const HeadAndSixteen split = split_sixteen(r);
+  const std::uint64_t hundreds = (split.head * 5243) >> 19;
+  const std::uint64_t four = pair_bits(hundreds) | pair_bits(split.head - hundreds * 100) << 16;
+  store_in_order(four >> (8 * (20 - count)), out);
+  store_sixteen(split.sixteen, out + count - 16);
 }
 
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits

@@ -42,6 +42,14 @@ constexpr unsigned rounds_up(Tail tail, std::uint64_t last_digit) {
   return (static_cast<unsigned>(tail) + static_cast<unsigned>(last_digit & 1)) >> 1;
 }
 
+// What follows kept digits whose rest is rest, against half of their last unit, half: tied,
+// or the side, found from the signs of the two differences rather than by a comparison,
+// which a compiler may make a branch (which side is as good as random). Needs
+// |rest - half| < 2^63, as for every rest below 10^19 against half of its unit.
+constexpr Tail tail_against(std::uint64_t rest, std::uint64_t half) {
+  return static_cast<Tail>(1 + ((half - rest) >> 63) - ((rest - half) >> 63));
+}
+
 // The rounding step, in two forms that differ only in how the digits are held.
 //
 // finish: the count digits of the value at buf, whose radix position is decpt (its first

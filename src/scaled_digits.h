@@ -133,13 +133,8 @@ inline void write_zero_words(char *out) {
       // exact here, so no near tie is undecided.
       const int drop = count - n;
       const std::uint64_t kept = divide_by_pow10(whole, drop);
-      const std::uint64_t rest = whole - kept * kPow10u64[drop];
-      // Which side of half the rest lies on is as good as random: by the signs of the two
-      // differences, both below 2^63 in size (half <= 5 * 10^18, rest < 10^19), not by a
-      // comparison, which the compiler would make a branch.
-      const std::uint64_t half = kPow10u64[drop] / 2;
-      const auto tail = static_cast<Tail>(1 + ((half - rest) >> 63) - ((rest - half) >> 63));
-      return finish_number(request, kept, tail, count, buf, decpt);
+      const std::uint64_t unit = kPow10u64[drop];
+      return finish_number(request, kept, tail_against(whole - kept * unit, unit / 2), count, buf, decpt);
     }
   }
   const int d = exact_log10(v);

@@ -88,8 +88,8 @@ static_assert(kPow10WiderMin <= 17 - (kMaxEstimate + 1) && kPow10WiderMax + kPow
 // Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - head, where
 // head (18, or 19 where d is the estimate) is the number of digits of Y's integer part:
 // X_j < 10^n (with head 18, X <= Y < 10^18; with head 19, X < 2 * 10^18). Multiplying Y's
-// exact fraction by 10^j keeps the relative error, so Y_j - X_j < 10^n times the power's factor, which is the
-// margin in the top word of the form's fraction:
+// exact fraction by 10^j keeps the relative error, so Y_j - X_j < 10^n times the power's
+// factor, which is the margin in the top word of the form's fraction:
 //   top < 2^63:           F < 1/2, below half;
 //   top >= 2^63 + margin: F >= 1/2 + the bound, so X_j > I + 1/2, above half;
 //   in between:           undecided.
@@ -173,8 +173,8 @@ Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int 
   if (Form::kExactLog && integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
   const int head = Form::kExactLog ? kHeadDigits : digit_count(integer);
   const int radix_position = d + 1 + (head - kHeadDigits);
-  // fcvt's digits through its place: d + 1 + ndigit, within the form's digits (so at least
-  // the head's), by the reach that it takes.
+  // fcvt's digits through its place, radix_position + ndigit, within the form's digits (so
+  // at least the head's), by the reach that it takes.
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= head && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;

@@ -36,8 +36,8 @@ Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, st
         rest = words.next_word();
         half = kBlock / 2;
       }
-      if (rest != half) return rest < half ? Tail::below_half : Tail::above_half;
-      return words.exhausted() ? Tail::half : Tail::above_half;
+      if (rest == half) return words.exhausted() ? Tail::half : Tail::above_half;
+      return tail_against(rest, half);
     }
     write_digits_apart(word, count, out);
     out += count;
