@@ -8,7 +8,7 @@
 namespace efgcvt {
 
 constexpr int kPow10Min = -309;
-constexpr int kPow10Max = 341;
+constexpr int kPow10Max = 342;
 
 // kPow10[k - kPow10Min] = {hi, lo} = ceil(10^k / 2^(floor(log2(10^k)) - 127)).
 struct Pow10Entry {
@@ -16,7 +16,7 @@ struct Pow10Entry {
   std::uint64_t lo;
 };
 
-inline constexpr Pow10Entry kPow10[651] = {
+inline constexpr Pow10Entry kPow10[652] = {
     {0xb8157268fdae9e4c, 0x5960ea05bad82965},  // 10^-309
     {0xe61acf033d1a45df, 0x6fb92487298e33be},  // 10^-308
     {0x8fd0c16206306bab, 0xa5d3b6d479f8e057},  // 10^-307
@@ -668,12 +668,13 @@ inline constexpr Pow10Entry kPow10[651] = {
     {0x8c6c01c9498d8b88, 0xbc72f130660533c4},  // 10^339
     {0xaf87023b9bf0ee6a, 0xeb8fad7c7f8680b5},  // 10^340
     {0xdb68c2ca82ed2a05, 0xa67398db9f6820e2},  // 10^341
+    {0x892179be91d43a43, 0x88083f8943a1148d},  // 10^342
 };
 
 // kPow10Low[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 191)), 10^k
 // to 192 bits, rounded up; its top 128 bits are kPow10's entry, less 1 where this word is
 // not 0.
-inline constexpr std::uint64_t kPow10Low[651] = {
+inline constexpr std::uint64_t kPow10Low[652] = {
     0x8b12c209b3c7afdb,  // 10^-309
     0xadd7728c20b99bd2,  // 10^-308
     0x8ca6a79794740163,  // 10^-307
@@ -1325,6 +1326,7 @@ inline constexpr std::uint64_t kPow10Low[651] = {
     0x6b150181909471c6,  // 10^339
     0x45da41e1f4b98e38,  // 10^340
     0x5750d25a71e7f1c6,  // 10^341
+    0xd69283788730f71c,  // 10^342
 };
 
 constexpr int kPow10WiderStep = 19;

@@ -79,17 +79,18 @@ WidePower<kWords> wide_power(int k) {
   }
 }
 
-// k = 17 - d for the exact d = floor(log10(v)), the estimate or one more.
-static_assert(kPow10Min <= 17 - (kMaxEstimate + 1) && kPow10Max >= 17 - kMinEstimate,
-              "every k = 17 - d has its 192 bits");
-static_assert(kPow10WiderMin <= 17 - (kMaxEstimate + 1) && kPow10WiderMax + kPow10WiderStep - 1 >= 17 - kMinEstimate,
-              "and its 320");
+// k = 18 - d for the 192-bit form, where d = floor(log10(v)) is exact; k = 17 - d for the
+// 320-bit one, where d is the estimate, floor(log10(v)) or one less.
+static_assert(kPow10Min <= 18 - (kMaxEstimate + 1) && kPow10Max >= 18 - kMinEstimate,
+              "every k = 18 - d has its 192 bits");
+static_assert(kPow10WiderMin <= 17 - kMaxEstimate && kPow10WiderMax + kPow10WiderStep - 1 >= 17 - kMinEstimate,
+              "every k = 17 - d its 320");
 
 // Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - head, where
-// head (18, or 19 where d is the estimate) is the number of digits of Y's integer part:
-// X_j < 10^n (with head 18, X <= Y < 10^18; with head 19, X < 2 * 10^18). Multiplying Y's
-// exact fraction by 10^j keeps the relative error, so Y_j - X_j < 10^n times the power's
-// factor, which is the margin in the top word of the form's fraction:
+// head is the number of digits of Y's integer part: 19 in the 192-bit form (X in
+// [10^18, 10^19)), 18 or 19 in the 320-bit one (X in [10^17, 2 * 10^18)). So X_j < 10^n.
+// Multiplying Y's exact fraction by 10^j keeps the relative error, so Y_j - X_j < 10^n
+// times the power's factor, which is the margin in the top word of the form's fraction:
 //   top < 2^63:           F < 1/2, below half;
 //   top >= 2^63 + margin: F >= 1/2 + the bound, so X_j > I + 1/2, above half;
 //   in between:           undecided.
@@ -111,8 +112,10 @@ struct WideForm<3> {
   static constexpr int kMaxReach = kWideMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 6;
   // Scaled by the exact d: its table load comes before the power's, and is repaid by a head
-  // of one length, whose counts no branch or jump mispredicts (ecvt 19 to 40: 5 to 20% faster).
+  // of one length, whose counts no branch or jump mispredicts (ecvt 19 to 40: 5 to 20% faster),
+  // and of the most digits that a word holds, so that 19 digits take no step and 38 one.
   static constexpr bool kExactLog = true;
+  static constexpr int kTopDigits = 19;  // of Y's integer part, 10^18 <= X < 10^19 < 2^64
 };
 
 // 320 bits: n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-317 = 2^-51, 2^13 in the top
@@ -129,10 +132,8 @@ struct WideForm<5> {
   // By the estimate: here the load before the power, which takes a multiplication more to
   // make, cost more than the steady head saved (41 to 80 digits 5 to 21% slower in three runs).
   static constexpr bool kExactLog = false;
+  static constexpr int kTopDigits = 18;  // or 19: 10^17 <= X < 2 * 10^18
 };
-
-// The digits of Y's integer part where d is exact.
-constexpr int kHeadDigits = 18;
 
 template <int kWords>
 Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -143,43 +144,44 @@ Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int 
     const long long reach = estimated_log10(v) + static_cast<long long>(request.ndigit);  // as the dispatch
     if (reach < Form::kMinReach || reach > Form::kMaxReach) return Outcome::declined;
   }
-  // Y = v * 10^(17-d), exactly m times the power. X = v * 10^(17-d) lies in [10^17, 10^18)
-  // for the exact d = floor(log10(v)), so that Y's integer part has 18 digits, the first of
-  // the n; for the estimate, in [10^17, 2 * 10^18), 18 or 19 digits, a count that varies
-  // from value to value.
+  // Y = v * 10^k, k = top - 1 - d, exactly m times the power. X = v * 10^k lies in
+  // [10^(top-1), 10^top) for the exact d = floor(log10(v)), so that Y's integer part has
+  // top digits, the first of the n; for the estimate, in [10^(top-1), 2 * 10^top), top or
+  // top + 1 digits, a count that varies from value to value.
   const int d = Form::kExactLog ? scaled::exact_log10(v) : estimated_log10(v);
-  const WidePower<kWords> c = wide_power<kWords>(17 - d);
+  const WidePower<kWords> c = wide_power<kWords>(Form::kTopDigits - 1 - d);
   // y: a zero word, then the product m * c, in [2^(64 w + 51), 2^(64 w + 53)), in its own
   // bit positions.
   std::uint64_t y[kSize<kWords + 2>] = {0};
   for (int i = 0; i < kWords; ++i) y[i + 1] = c.words[i];
   y[kWords + 1] = multiply_words(y + 1, kWords, v.m);
-  // Y = m * c / 2^point_in_product. With Y in [2^56, 2^60), point_in_product =
-  // log2(m * c / Y) lies in [64 w - 9, 64 w - 4]: below bit 64 w, so the 64 w bits under
-  // the point reach past the product's bit 0, and the zero word supplies those low bits.
-  // The fraction taken there is therefore Y's whole fraction, not a cut one, and so is
-  // each product of it with 10^step below: Y_j has no error beyond that of the power.
+  // Y = m * c / 2^point_in_product. With Y in [2^59, 2^64) (top 19: [10^18, 10^19)) or
+  // [2^56, 2^61) (top 18: [10^17, 2 * 10^18)), point_in_product = log2(m * c / Y) lies in
+  // [64 w - 12, 64 w - 4]: below bit 64 w, so the 64 w bits under the point reach past the
+  // product's bit 0, and the zero word supplies those low bits. The fraction taken there is
+  // therefore Y's whole fraction, not a cut one, and so is each product of it with 10^step
+  // below: Y_j has no error beyond that of the power.
   const int point_in_product = -(v.q + c.exponent);
-  EFGCVT_HOLDS(point_in_product >= 64 * kWords - 9 && point_in_product <= 64 * kWords - 4);
-  // In y the point lies 64 bits higher, in word w at bit 55 to 60: the integer part is the
+  EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 4);
+  // In y the point lies 64 bits higher, in word w at bit 52 to 60: the integer part is the
   // 64 bits from there, and the fraction's words are those from the same bit of each word
   // below, all by the same shift, which is never 0.
   const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
   const std::uint64_t integer = (y[kWords] >> shift) | (y[kWords + 1] << (64 - shift));
   std::uint64_t fraction[kSize<kWords>];
   for (int i = 0; i < kWords; ++i) fraction[i] = (y[i] >> shift) | (y[i + 1] << (64 - shift));
-  // With d exact, Y's integer part reaches 10^18 only for an X a hair below it, within the
+  // With d exact, Y's integer part reaches 10^top only for an X a hair below it, within the
   // form's bound: the exact path says how such a value rounds.
-  if (Form::kExactLog && integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
-  const int head = Form::kExactLog ? kHeadDigits : digit_count(integer);
-  const int radix_position = d + 1 + (head - kHeadDigits);
+  if (Form::kExactLog && integer >= kPow10u64[Form::kTopDigits]) return Outcome::undecided;
+  const int head = Form::kExactLog ? Form::kTopDigits : digit_count(integer);
+  const int radix_position = d + 1 + (head - Form::kTopDigits);
   // fcvt's digits through its place, radix_position + ndigit, within the form's digits (so
   // at least the head's), by the reach that it takes.
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= head && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
   if constexpr (Form::kExactLog) {
-    write_digits(integer, kHeadDigits, buf);  // inline, its count known
+    write_digits(integer, Form::kTopDigits, buf);  // inline, its count known
   } else {
     write_digits_apart(integer, head, buf);
   }

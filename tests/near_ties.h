@@ -414,7 +414,7 @@ inline constexpr NearTie kNearTies[] = {
     {0x3cae08e2e99cef1b, Routine::ecvt, 29, 1, true, -57.55, -93.66},
     {0x33a1e975b5cf6386, Routine::ecvt, 29, -1, true, -58.07, -93.66},
     {0x374db0bfe68335e5, Routine::ecvt, 29, -1, true, -57.78, -93.66},
-    {0x3298a648aa192757, Routine::ecvt, 29, -1, true, -57.42, -93.66},
+    {0x34e4b8004d4566ea, Routine::ecvt, 29, -1, true, -57.04, -93.66},
     // wide ecvt, 30 digits, inexact power
     {0x71d9709b84b51827, Routine::ecvt, 30, 1, false, -63.60, -90.34},
     {0x2324ab6dc3bc06d7, Routine::ecvt, 30, 1, false, -62.49, -90.34},

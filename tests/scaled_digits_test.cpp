@@ -165,7 +165,7 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
       {DBL_MAX, Routine::ecvt, 1},         // 10^-307
       {DBL_MAX, Routine::fcvt, -309},      // 10^-309, the table's first: rounds to zero
       {DBL_MAX, Routine::fcvt, -308},      // "2" and 308 zeros
-      {kMinSubnormal, Routine::ecvt, 18},  // 10^341, the table's last
+      {kMinSubnormal, Routine::ecvt, 18},  // 10^341, the narrow path's last
       {kMinSubnormal, Routine::fcvt, 341},
       {kMinSubnormal, Routine::fcvt, 322},       // rounds to zero: 323 characters do not fit, cut to 322
       {1.2e17, Routine::fcvt, 1},                // 19 digits: X = 1.2 * 10^18
@@ -244,7 +244,7 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
   EXPECT_GT(ties[1], 80);
 }
 
-// Both ends of the wide tables (10^-290 for DBL_MAX, 10^341 for the smallest subnormal),
+// Both ends of the wide tables (10^-290 for DBL_MAX, 10^342 for the smallest subnormal),
 // steps of 10^b either side of an entry, and each form's digit limits.
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {

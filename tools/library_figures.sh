@@ -26,7 +26,7 @@ echo "| table | symbol | bytes |"
 echo "|---|---|---:|"
 describe() {
   case $1 in
-    kPow10) echo "128-bit powers of ten, 10^-309 to 10^341 (scaled path)" ;;
+    kPow10) echo "128-bit powers of ten, 10^-309 to 10^342 (scaled and wide paths)" ;;
     kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
     kPow10Wider) echo "320-bit powers of ten, every 19th (wider path)" ;;

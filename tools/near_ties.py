@@ -193,7 +193,7 @@ def calls(binade):
             if n <= NARROW_MAX_DIGITS:
                 yield "scaled ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(n - 1 - d, NARROW_POWER_BITS)
             elif n <= WIDE_MAX_DIGITS:
-                yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(17 - d, WIDE_POWER_BITS)
+                yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDE_POWER_BITS)
             else:
                 yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(17 - d, WIDER_POWER_BITS)
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
