@@ -6,6 +6,7 @@
 
 #include "paths.h"
 #include "value.h"
+#include "wide_digits.h"
 
 namespace efgcvt {
 
@@ -109,6 +110,11 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   }
 }
 
+// The same out of line, for the rarest callers: one copy of the inline paths among them.
+[[gnu::noinline]] Outcome convert_any(Value v, Request request, char *buf, int *decpt) {
+  return convert_rare(v, request, buf, decpt);
+}
+
 // The common case's one try, inlined into each routine: the scaled path, counted as the
 // routes count it.
 [[gnu::always_inline]] inline Outcome scaled_try(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -144,7 +150,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
     buf[n] = '\0';
     *decpt = 1;
   } else {
-    convert_rare(v, {Function::ecvt, static_cast<int>(n), room}, buf, decpt);
+    convert_any(v, {Function::ecvt, static_cast<int>(n), room}, buf, decpt);
   }
   return status;
 }
@@ -185,7 +191,7 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   const Request request{Function::fcvt, ndigit, len - 1};
   Outcome outcome;
   if (v.kind == Class::finite) {
-    outcome = convert_rare(v, request, buf, decpt);
+    outcome = convert_any(v, request, buf, decpt);
   } else if (v.kind == Class::zero) {
     took(Path::special);
     outcome = zero_form(request, buf, decpt);

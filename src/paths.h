@@ -25,11 +25,11 @@ constexpr std::size_t kPathBuffer = 64;
 // Inline, in src/scaled_digits.h, since it answers most short calls.
 
 // wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits, and fcvt while
-// kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 40 digits
-// (src/wide_digits.cpp). Both scaled paths answer undecided near a rounding boundary.
+// kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 40 digits.
+// Inline, in src/wide_digits.h, since it answers most calls of those lengths. Both scaled
+// paths answer undecided near a rounding boundary.
 constexpr int kWideMaxDigits = 40;
 constexpr int kWideMaxReach = kWideMaxDigits - 2;
-Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // wider: the same from a 320-bit power, for ecvt of kWideMaxDigits + 1 to kWiderMaxDigits
 // digits and fcvt while kWideMaxReach < d + ndigit <= kWiderMaxReach (src/wide_digits.cpp).
