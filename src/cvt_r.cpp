@@ -201,15 +201,21 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status(v, request, outcome, buf, decpt);
 }
 
-// fcvt of a finite nonzero value m * 2^q that the common case's try handed on, declined or
-// found too long: the value comes as its two numbers, in registers (the paths never read
-// its sign).
-[[gnu::noinline]] int fcvt_finite(std::uint64_t m, int q, Outcome tried, int ndigit, int *decpt, char *buf,
-                                  std::size_t len) {
+// fcvt of a finite nonzero value m * 2^q past the scaled path's reach, or that its try
+// handed on: the value comes as its two numbers, in registers (the paths never read its
+// sign), and the call in six of them, so that the common case's routine jumps here.
+[[gnu::noinline]] int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
   const Value v{m, q, 0, Class::finite};
   const Request request{Function::fcvt, ndigit, len - 1};
-  const Outcome outcome = tried == Outcome::too_long ? tried : convert_rare(v, request, buf, decpt);
-  return fcvt_status(v, request, outcome, buf, decpt);
+  return fcvt_status(v, request, convert_rare(v, request, buf, decpt), buf, decpt);
+}
+
+// The same for a call whose scaled try found it too long, or undecided.
+[[gnu::noinline]] int fcvt_handed_on(std::uint64_t m, int q, Outcome tried, int ndigit, int *decpt, char *buf,
+                                     std::size_t len) {
+  if (tried != Outcome::too_long) return fcvt_long(m, q, ndigit, decpt, buf, len);
+  const Request request{Function::fcvt, ndigit, len - 1};
+  return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
 }
 
 }  // namespace
@@ -238,11 +244,14 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     const Value v = decompose(value);
     *sign = v.sign;
     if (v.kind == Class::finite) {
-      // The scaled path declines a place that reaches past its digits.
+      // The scaled path declines a place that reaches past its digits: that is known first.
+      if (estimated_log10(v) + static_cast<long long>(ndigit) > kScaledMaxReach) {
+        return fcvt_long(v.m, v.q, ndigit, decpt, buf, len);
+      }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
       if (outcome == Outcome::done) return 0;
       if (outcome == Outcome::cut) return -1;
-      return fcvt_finite(v.m, v.q, outcome, ndigit, decpt, buf, len);
+      return fcvt_handed_on(v.m, v.q, outcome, ndigit, decpt, buf, len);
     }
   }
   return fcvt_rest(value, ndigit, decpt, sign, buf, len);
