@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "integer_digits.h"
 #include "paths.h"
 #include "value.h"
 #include "wide_digits.h"
@@ -68,22 +69,18 @@ struct Route<first, rest...> {
     if (outcome != Outcome::too_long) took(first);
     return outcome;
   }
-
-  // A positive finite nonzero value's digits into buf. A buffer too short for the paths'
-  // whole-word writes is rare: the paths write into one of the dispatch's own, and the
-  // result is copied.
-  [[gnu::always_inline]] static Outcome convert(const Value &v, const Request &request, char *buf, int *decpt) {
-    if (request.room + 1 >= kPathBuffer) return follow(v, request, buf, decpt);
-    return through_scratch(v, request, buf, decpt);
-  }
-
-  [[gnu::noinline]] static Outcome through_scratch(Value v, Request request, char *buf, int *decpt) {
-    char scratch[kPathBuffer];
-    const Outcome outcome = follow(v, request, scratch, decpt);
-    if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
-    return outcome;
-  }
 };
+
+// A follow into buf, or, where buf is too short for the paths' whole-word writes (rare),
+// into a buffer of the dispatch's own, whose result is then copied.
+template <class Follow>
+[[gnu::always_inline]] inline Outcome into(const Request &request, char *buf, Follow follow) {
+  if (request.room + 1 >= kPathBuffer) return follow(buf);
+  char scratch[kPathBuffer];
+  const Outcome outcome = follow(scratch);
+  if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+  return outcome;
+}
 
 // The table's choice of route, made here alone.
 enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
@@ -102,17 +99,24 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
 // Every call but the short band's common case, in the routines' out-of-line rests: the
 // scaled path, whose try only the common case holds, gives way to the exact ones. (Also the
 // too-long rule's second ask, and a call with no digits or more than fit.)
-[[gnu::always_inline]] inline Outcome convert_rare(const Value &v, const Request &request, char *buf, int *decpt) {
+[[gnu::always_inline]] inline Outcome follow_route(const Value &v, const Request &request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
-    case RouteName::wide_first: return WideFirst::convert(v, request, buf, decpt);
-    case RouteName::wider_first: return WiderFirst::convert(v, request, buf, decpt);
-    default: return IntegerFirst::convert(v, request, buf, decpt);
+    case RouteName::wide_first: return WideFirst::follow(v, request, buf, decpt);
+    case RouteName::wider_first: return WiderFirst::follow(v, request, buf, decpt);
+    default: return IntegerFirst::follow(v, request, buf, decpt);
   }
 }
 
-// The same out of line, for the rarest callers: one copy of the inline paths among them.
+// Out of line, for the rarest callers and for any call into a short buffer: one copy of the
+// inline paths among them.
 [[gnu::noinline]] Outcome convert_any(Value v, Request request, char *buf, int *decpt) {
-  return convert_rare(v, request, buf, decpt);
+  return into(request, buf, [&](char *out) { return follow_route(v, request, out, decpt); });
+}
+
+// Inline, for the routines' rests that answer most calls of their lengths.
+[[gnu::always_inline]] inline Outcome convert_rare(const Value &v, const Request &request, char *buf, int *decpt) {
+  if (request.room + 1 < kPathBuffer) return convert_any(v, request, buf, decpt);
+  return follow_route(v, request, buf, decpt);
 }
 
 // The common case's one try, inlined into each routine: the scaled path, counted as the
@@ -264,13 +268,15 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   int n = ndigit;
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
-  switch (path) {
-    case Path::scaled: return Route<Path::scaled>::convert(v, request, buf, decpt);
-    case Path::wide: return Route<Path::wide>::convert(v, request, buf, decpt);
-    case Path::wider: return Route<Path::wider>::convert(v, request, buf, decpt);
-    case Path::integer: return Route<Path::integer>::convert(v, request, buf, decpt);
-    default: return Route<Path::exact>::convert(v, request, buf, decpt);
-  }
+  return into(request, buf, [&](char *out) {
+    switch (path) {
+      case Path::scaled: return Route<Path::scaled>::follow(v, request, out, decpt);
+      case Path::wide: return Route<Path::wide>::follow(v, request, out, decpt);
+      case Path::wider: return Route<Path::wider>::follow(v, request, out, decpt);
+      case Path::integer: return Route<Path::integer>::follow(v, request, out, decpt);
+      default: return Route<Path::exact>::follow(v, request, out, decpt);
+    }
+  });
 }
 
 #endif

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The integer path: exact digits of m * 2^q, -60 <= q <= 11, from one word and a one-word fraction.
+// The integer path's expansion: exact digits of m * 2^q, -60 <= q <= 11, from one word and a one-word fraction.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -103,8 +103,7 @@ class IntegerExpansion {
 
 }  // namespace
 
-Outcome integer_digits(const Value &v, const Request &request, char *buf, int *decpt) {
-  if (!integer_path_takes(v)) return Outcome::declined;
+Outcome integer_expansion_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   IntegerExpansion expansion(v);
   return take_and_finish(expansion, request, buf, decpt);
 }

@@ -37,13 +37,15 @@ constexpr int kWiderMaxDigits = 80;
 constexpr int kWiderMaxReach = kWiderMaxDigits - 2;
 Outcome wider_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
-// integer: m * 2^q with -60 <= q <= 11, at any length (src/integer_digits.cpp).
+// integer: m * 2^q with -60 <= q <= 11, at any length. Inline, in src/integer_digits.h, for
+// fcvt of up to 19 places, which most of its calls are; the others read its expansion, out of
+// line (src/integer_digits.cpp).
 constexpr int kIntegerMinExponent = -60;
 constexpr int kIntegerMaxExponent = 11;
 inline bool integer_path_takes(const Value &v) {  // all normal: subnormals have q < -1073
   return v.q >= kIntegerMinExponent && v.q <= kIntegerMaxExponent;
 }
-Outcome integer_digits(const Value &value, const Request &request, char *buf, int *decpt);
+Outcome integer_expansion_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // exact: any value at any length; done, cut or too_long, never handing on
 // (src/exact_digits.cpp).
