@@ -13,49 +13,68 @@
 
 namespace efgcvt {
 
-// fcvt of such a value to 0 to 19 places: its integer part, and one product of its fraction
-// (held over 2^64: at most 60 bits) by 10^places, whose high word is the places' digits and
-// whose low word, exactly, what follows them over 2^64. Rounded as numbers, so that the
-// digits are written once, each part by its own writer: the integer part, whose length
-// varies from value to value, without a branch on it up to eight digits.
+// fcvt of such a value to 0 to 38 places: its integer part, and one product of its fraction
+// (held over 2^64: at most 60 bits) by 10^p, p the first 19 places or fewer, whose high word
+// is those places' digits and whose low word, exactly, what follows them over 2^64; past 19
+// places, a second product of that low word gives the rest the same way. Rounded as
+// numbers, so that the digits are written once, each part by its own writer: the integer
+// part, whose length varies from value to value, without a branch on it up to eight digits.
 [[gnu::always_inline]] inline Outcome integer_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int places = request.ndigit;
+  const int first_places = places < kBlockDigits ? places : kBlockDigits;
+  const int second_places = places - first_places;
   const int below = v.q < 0 ? -v.q : 0;  // the fraction's bits
   std::uint64_t whole = v.q < 0 ? v.m >> below : v.m << v.q;
   const std::uint64_t fraction = below == 0 ? 0 : v.m << (64 - below);
-  const Uint128 product = multiply(fraction, kPow10u64[places]);
+  Uint128 product = multiply(fraction, kPow10u64[first_places]);
+  std::uint64_t first = product.hi;  // below 10^first_places
+  std::uint64_t second = 0;          // below 10^second_places
+  if (second_places > 0) {
+    product = multiply(product.lo, kPow10u64[second_places]);
+    second = product.hi;
+  }
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   const auto tail = static_cast<Tail>((product.lo >> 63) * 2 - (product.lo == kHalf ? 1 : 0));
-  std::uint64_t digits = product.hi;  // below 10^places
-  if (places == 0) {
-    whole += rounds_up(tail, whole);  // no fraction when whole is near 2^64 (q >= 0)
-  } else {
-    digits += rounds_up(tail, digits);
-    if (digits == kPow10u64[places]) {  // 0.996 to 2 places: "100", the carry in the integer part
-      digits = 0;
-      ++whole;
+  // The rounding, in the last number kept, and its carry through the ones before it (0.996
+  // to 2 places: "100", the carry in the integer part).
+  if (second_places > 0) {
+    second += rounds_up(tail, second);
+    if (second == kPow10u64[second_places]) {
+      second = 0;
+      ++first;
     }
+  } else if (first_places > 0) {
+    first += rounds_up(tail, first);
+  } else {
+    whole += rounds_up(tail, whole);  // no fraction when whole is near 2^64 (q >= 0)
   }
-  if (whole == 0) {  // below 1: the places' digits without their leading zeros
-    if (digits == 0) return zero_form(request, buf, decpt);
-    const int count = write_significant(digits, buf);
-    if (static_cast<std::size_t>(count) > request.room) return Outcome::too_long;
-    buf[count] = '\0';
-    *decpt = count - places;
-    return Outcome::done;
+  if (first == kPow10u64[first_places] && first_places > 0) {
+    first = 0;
+    ++whole;
   }
-  const int count = write_significant(whole, buf);
-  const auto size = static_cast<std::size_t>(count + places);
+  int count = 0;
+  if (whole != 0) {
+    count = write_significant(whole, buf);
+    if (first_places > 0) write_digits(first, first_places, buf + count);
+    *decpt = count;
+    count += first_places;
+  } else {
+    // Below 1: the places' digits without their leading zeros. None is left at most at 19
+    // places, since a value of the range is at least 2^-8.
+    if (first == 0) return zero_form(request, buf, decpt);
+    count = write_significant(first, buf);
+    *decpt = count - first_places;
+  }
+  if (second_places > 0) write_digits_apart(second, second_places, buf + count);
+  const auto size = static_cast<std::size_t>(count + second_places);
   if (size > request.room) return Outcome::too_long;
-  if (places > 0) write_digits(digits, places, buf + count);
   buf[size] = '\0';
-  *decpt = count;
   return Outcome::done;
 }
 
 [[gnu::always_inline]] inline Outcome integer_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   if (!integer_path_takes(v)) return Outcome::declined;
-  if (request.function == Function::fcvt && request.ndigit >= 0 && request.ndigit <= kBlockDigits) {
+  if (request.function == Function::fcvt && request.ndigit >= 0 && request.ndigit <= 2 * kBlockDigits) {
     return integer_fcvt(v, request, buf, decpt);
   }
   return integer_expansion_digits(v, request, buf, decpt);

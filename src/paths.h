@@ -38,7 +38,7 @@ constexpr int kWiderMaxReach = kWiderMaxDigits - 2;
 Outcome wider_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // integer: m * 2^q with -60 <= q <= 11, at any length. Inline, in src/integer_digits.h, for
-// fcvt of up to 19 places, which most of its calls are; the others read its expansion, out of
+// fcvt of up to 38 places, which most of its calls are; the others read its expansion, out of
 // line (src/integer_digits.cpp).
 constexpr int kIntegerMinExponent = -60;
 constexpr int kIntegerMaxExponent = 11;

@@ -159,31 +159,41 @@ TEST(ExactDigits, FcvtRoundsUpToAPowerOfTenLeftOfThePoint) {
   }
 }
 
-// The integer path's fcvt of 0 to 19 places, from one product of the fraction, against the
-// reference: ties at the last place (to even, either way), a carry into the integer part
-// and into a new digit, values below 1 (whose leading zeros are dropped) and those that round
-// to zero, the range's ends, and buffers too short for the result, which it reports as too
-// long. Twenty places and more, and values outside the range, are not its: declined, or
-// taken by its expansion.
-TEST(ExactDigits, IntegerPathFcvtToNineteenPlacesTiesCarriesAndShortBuffers) {
+// The integer path's fcvt of 0 to 38 places, from one or two products of the fraction,
+// against the reference: ties at the last place (to even, either way), a carry into the
+// integer part and into a new digit, values below 1 (whose leading zeros are dropped) and
+// those that round to zero, the range's ends, and buffers too short for the result, which it
+// reports as too long. Its expansion takes 39 places and more; values outside the range are
+// not its.
+TEST(ExactDigits, IntegerPathFcvtToThirtyEightPlacesTiesCarriesAndShortBuffers) {
   const double largest_mantissa = std::ldexp(1.0, 53) - 1;
   const double values[] = {
-      0.5,    2.5,        0.125,  9.5,       // ties at 0, 0 and 2 places, and 10 from 9.5
-      9.96875,                               // 10.0 at 1 place: the carry makes a new digit
-      0.99609375,                            // 1 - 2^-8: 1.00 at 2 places, from below 1
-      std::ldexp(1.0, -8),                   // q = -60, the range's smallest: zero at 0 to 2 places
-      std::ldexp(largest_mantissa, -60),     // every fraction bit used
-      std::ldexp(largest_mantissa, 11),      // q = 11, the range's largest, 20 digits
-      4503599627370496.5,                    // 2^52 + 1/2: a tie at 0 places, kept even
-      123.456, 0.1, 1e15 + 0.375,
+      0.5,                                // a tie at 0 places, to 0
+      2.5,                                // and to 2
+      0.125,                              // a tie at 2 places
+      9.5,                                // 10 at 0 places
+      9.96875,                            // 10.0 at 1 place: the carry makes a new digit
+      0.99609375,                         // 1 - 2^-8: 1.00 at 2 places, from below 1
+      std::ldexp(1.0, -8),                // q = -60, the range's smallest: zero at 0 to 2 places
+      std::ldexp(largest_mantissa, -60),  // every fraction bit used
+      std::ldexp(largest_mantissa, 11),   // q = 11, the range's largest, 20 digits
+      4503599627370496.5,                 // 2^52 + 1/2: a tie at 0 places, kept even
+      0x1.fffffffffffffp-1,               // 1 - 2^-53: ties at 53 places, and 1.0 through 15
+      0x1.0000000000001p-8,               // 2^-8 + 2^-60: its last place is the 60th
+      0x1.00000000001e2p+0,               // places 20 and 21 are nines, then 57...: the
+                                          // second product's carry into the first
+      123.456,
+      0.1,
+      1e15 + 0.375,
   };
   int done = 0;
   for (const double value : values) {
-    for (int places = 0; places <= 19; ++places) {
-      for (const std::size_t len : {std::size_t{64}, std::size_t{8}, std::size_t{3}, std::size_t{2}}) {
+    for (int places = 0; places <= 40; ++places) {
+      for (const std::size_t len : {std::size_t{64}, std::size_t{25}, std::size_t{8}, std::size_t{2}}) {
         std::vector<char> buf(len, '#');
         int decpt = 0;
-        const Outcome outcome = efgcvt::convert_with(Path::integer, Function::fcvt, value, places, buf.data(), len, &decpt);
+        const Outcome outcome =
+            efgcvt::convert_with(Path::integer, Function::fcvt, value, places, buf.data(), len, &decpt);
         const reference::Result want = reference::fcvt_r(value, places, len);
         SCOPED_TRACE(testing::Message() << value << " at " << places << " places, len " << len);
         if (want.status != 0) {  // the result does not fit, or only as zeros cut short
@@ -198,7 +208,7 @@ TEST(ExactDigits, IntegerPathFcvtToNineteenPlacesTiesCarriesAndShortBuffers) {
       }
     }
   }
-  EXPECT_GT(done, 300);
+  EXPECT_GT(done, 1000);
   char buf[64];
   int decpt = 0;
   EXPECT_EQ(efgcvt::convert_with(Path::integer, Function::fcvt, std::ldexp(1.0, -9), 5, buf, sizeof buf, &decpt),
