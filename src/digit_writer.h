@@ -330,6 +330,16 @@ struct HeadAndSixteen {
   store_sixteen(split.sixteen, out + count - 16);
 }
 
+// The nineteen digits of a word r < 10^19, leading zeros included, at out, inline: the words
+// after an expansion's head, which a long result writes one after another. (Eight bytes from
+// out take the head's three digits; the sixteen then overwrite the rest.)
+[[gnu::always_inline]] inline void write_nineteen(std::uint64_t r, char *out) {
+  const HeadAndSixteen split = split_sixteen(r);  // head < 1000
+  const std::uint64_t hundreds = (split.head * 5243) >> 19;
+  store_in_order(pair_bits(hundreds) >> 8 | pair_bits(split.head - hundreds * 100) << 8, out);
+  store_sixteen(split.sixteen, out + 3);
+}
+
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits
 // are one word stored whole, with zero bytes after them to out + 8, and no code chosen by
 // the count, which varies from call to call for fcvt's digits of most data; longer ones,

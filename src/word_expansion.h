@@ -39,7 +39,11 @@ Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, st
       if (rest == half) return words.exhausted() ? Tail::half : Tail::above_half;
       return tail_against(rest, half);
     }
-    write_digits_apart(word, count, out);
+    if (count == kBlockDigits) {
+      write_nineteen(word, out);  // every word after the head
+    } else {
+      write_digits_apart(word, count, out);
+    }
     out += count;
     n -= static_cast<std::size_t>(count);
     if (words.exhausted()) {

@@ -288,7 +288,8 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
 }
 
 // Every length at both ends of its range; both forms of write_digits write nothing past the digits,
-// write_significant zero bytes to eight below nine digits, and nothing past them from nine.
+// write_significant zero bytes to eight below nine digits, and nothing past them from nine;
+// write_nineteen all nineteen of a word and nothing past them.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
@@ -312,6 +313,15 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   char padded[6] = {};
   efgcvt::write_digits(42, 5, padded);
   EXPECT_STREQ(padded, "00042");
+  // An expansion's full words: nineteen digits with their leading zeros, nothing past them.
+  for (const std::uint64_t r :
+       {std::uint64_t{0}, std::uint64_t{7}, std::uint64_t{999}, std::uint64_t{1000}, efgcvt::kPow10u64[16] - 1,
+        efgcvt::kPow10u64[16], efgcvt::kPow10u64[18] + 12345, efgcvt::kBlock - 1}) {
+    std::string text(24, '#');
+    efgcvt::write_nineteen(r, text.data());
+    const std::string digits = std::to_string(r);
+    EXPECT_EQ(text, std::string(19 - digits.size(), '0') + digits + "#####") << r;
+  }
 }
 
 // write_digits's quotients by 10^8 and 10^16, written as multiplications where there is no
