@@ -66,7 +66,7 @@ namespace efgcvt {
     *decpt = count - first_places;
   }
   if (second_places > 0) write_digits_apart(second, second_places, buf + count);
-  const auto size = static_cast<std::size_t>(count + second_places);
+  const std::size_t size = static_cast<std::size_t>(count) + static_cast<std::size_t>(second_places);
   if (size > request.room) return Outcome::too_long;
   buf[size] = '\0';
   return Outcome::done;

@@ -17,15 +17,16 @@ using scaled::kMinEstimate;
 using scaled::tail_of;
 
 // Array sizes of a form of w words.
-template <int kWords>
-constexpr auto kSize = static_cast<std::size_t>(kWords);
+constexpr std::size_t size_of(int words) {
+  return static_cast<std::size_t>(words);
+}
 
 // A wide form of w words holds 10^k to 64 w bits, rounded up, and m times it is formed
 // exactly.
 template <int kWords>
 struct WidePower {
-  std::uint64_t words[kSize<kWords>];  // least significant first; the top bit of the top word is set
-  int exponent;                        // the power is words * 2^exponent
+  std::uint64_t words[size_of(kWords)];  // least significant first; the top bit of the top word is set
+  int exponent;                          // the power is words * 2^exponent
 };
 
 // 192 bits for every k: the narrow table's 128 bits and the low word of the same power
@@ -46,7 +47,7 @@ inline WidePower<5> wide_power_320(int k) {
   constexpr int kWords = 5;
   const int index = (k - kPow10WiderMin) / kPow10WiderStep;
   const int b = (k - kPow10WiderMin) % kPow10WiderStep;
-  std::uint64_t p[kSize<kWords + 1>];
+  std::uint64_t p[size_of(kWords + 1)];
   for (int i = 0; i < kWords; ++i) p[i] = kPow10Wider[index][i];
   const int exponent = floor_log2_pow10(k - b) - (64 * kWords - 1);
   WidePower<kWords> power{};
@@ -155,7 +156,7 @@ template <int kWords>
   const WidePower<kWords> c = wide_power<kWords>(Form::kTopDigits - 1 - d);
   // y: a zero word, then the product m * c, in [2^(64 w + 51), 2^(64 w + 53)), in its own
   // bit positions.
-  std::uint64_t y[kSize<kWords + 2>] = {0};
+  std::uint64_t y[size_of(kWords + 2)] = {0};
   for (int i = 0; i < kWords; ++i) y[i + 1] = c.words[i];
   y[kWords + 1] = multiply_words(y + 1, kWords, v.m);
   // Y = m * c / 2^point_in_product. With Y in [2^59, 2^64) (top 19: [10^18, 10^19)) or
@@ -171,7 +172,7 @@ template <int kWords>
   // below, all by the same shift, which is never 0.
   const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
   const std::uint64_t integer = (y[kWords] >> shift) | (y[kWords + 1] << (64 - shift));
-  std::uint64_t fraction[kSize<kWords>];
+  std::uint64_t fraction[size_of(kWords)];
   for (int i = 0; i < kWords; ++i) fraction[i] = (y[i] >> shift) | (y[i + 1] << (64 - shift));
   // With d exact, Y's integer part reaches 10^top only for an X a hair below it, within the
   // form's bound: the exact path says how such a value rounds.
