@@ -26,13 +26,13 @@ namespace {
 //   the call                                   route          paths, in turn          bound on Y - X
 //   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
 //   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first
-//   ecvt, 19 to 40 digits, outside the         WideFirst      wide, exact             wide: 2^-58
+//   ecvt, 19 to 50 digits, outside the         WideFirst      wide, exact             wide: 2^-24
 //     integer range
-//   fcvt, d + ndigit from 18 to 38 (19 to 40   WideFirst
+//   fcvt, d + ndigit from 18 to 48 (19 to 50   WideFirst
 //     digits), outside the integer range
-//   ecvt, 41 to 80 digits, outside the         WiderFirst     wider, exact            wider: 2^-51
+//   ecvt, 51 to 80 digits, outside the         WiderFirst     wider, exact            wider: 2^-51
 //     integer range
-//   fcvt, d + ndigit from 39 to 78 (40 to 80   WiderFirst
+//   fcvt, d + ndigit from 49 to 78 (50 to 80   WiderFirst
 //     digits), outside the integer range
 //   any other call                             IntegerFirst   integer, exact
 //

@@ -25,10 +25,10 @@ constexpr std::size_t kPathBuffer = 64;
 // Inline, in src/scaled_digits.h, since it answers most short calls.
 
 // wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits, and fcvt while
-// kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 40 digits.
+// kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 50 digits.
 // Inline, in src/wide_digits.h, since it answers most calls of those lengths. Both scaled
 // paths answer undecided near a rounding boundary.
-constexpr int kWideMaxDigits = 40;
+constexpr int kWideMaxDigits = 50;
 constexpr int kWideMaxReach = kWideMaxDigits - 2;
 
 // wider: the same from a 320-bit power, for ecvt of kWideMaxDigits + 1 to kWiderMaxDigits

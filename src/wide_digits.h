@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The wide scaled forms: n digits from one 64 x 192-bit product (19 to 40) or 64 x 320-bit one (41 to 80).
+// The wide scaled forms: n digits from one 64 x 192-bit product (19 to 50) or 64 x 320-bit one (51 to 80).
 #ifndef EFGCVT_WIDE_DIGITS_H
 #define EFGCVT_WIDE_DIGITS_H
 
@@ -103,18 +103,19 @@ static_assert(kPow10WiderMin <= 17 - kMaxEstimate && kPow10WiderMax + kPow10Wide
 template <int kWords>
 struct WideForm;
 
-// 192 bits: n <= 40, 10^40 < 2^133, so Y_j - X_j < 2^133 * 2^-191 = 2^-58, 2^6 in the top
-// word. The band is needed at 38 to 40 digits: there tools/near_ties.py finds non-ties
-// below half within the bound (within 2^-63 at 40 digits), and with a band of one unit the
-// near-tie fixtures get wrong digits. Below 38 digits no non-tie comes within the bound,
-// so there the band is margin.
+// 192 bits: n <= 50, 10^50 < 2^167, so Y_j - X_j < 2^167 * 2^-191 = 2^-24, 2^40 in the top
+// word. The band is needed from 38 digits on: there tools/near_ties.py finds non-ties within
+// the bound, and with a band of one unit the near-tie fixtures get wrong digits. At fewer
+// digits the bound is smaller (10^n * 2^-191, below 2^-64 to 38 digits): one band for every
+// length is wider than each needs, margin, kept so that the check is one constant. It costs
+// only time, and little: a value lands in it about once in 2^24.
 template <>
 struct WideForm<3> {
   [[maybe_unused]] static constexpr int kMinDigits = kScaledMaxDigits + 1;  // ecvt
   [[maybe_unused]] static constexpr int kMaxDigits = kWideMaxDigits;
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 6;
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 40;
   // Scaled by the exact d: its table load comes before the power's, and is repaid by a head
   // of one length, whose counts no branch or jump mispredicts (ecvt 19 to 40: 5 to 20% faster),
   // and of the most digits that a word holds, so that 19 digits take no step and 38 one.
@@ -122,7 +123,7 @@ struct WideForm<3> {
   static constexpr int kTopDigits = 19;  // of Y's integer part, 10^18 <= X < 10^19 < 2^64
 };
 
-// 320 bits: n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-317 = 2^-51, 2^13 in the top
+// 320 bits: 51 <= n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-317 = 2^-51, 2^13 in the top
 // word. The band is needed at 76 to 80 digits, where tools/near_ties.py finds non-ties
 // within the bound (2,903 binades at 80 digits), and with a band of one unit the near-tie
 // fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin.
@@ -134,7 +135,8 @@ struct WideForm<5> {
   static constexpr int kMaxReach = kWiderMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 13;
   // By the estimate: here the load before the power, which takes a multiplication more to
-  // make, cost more than the steady head saved (41 to 80 digits 5 to 21% slower in three runs).
+  // make, cost more than the steady head saved (41 to 80 digits 5 to 21% slower in three runs,
+  // when this form began at 41).
   static constexpr bool kExactLog = false;
   static constexpr int kTopDigits = 18;  // or 19: 10^17 <= X < 2 * 10^18
 };
@@ -202,7 +204,7 @@ template <int kWords>
 
 }  // namespace wide_form
 
-// The 192-bit form, inline: the dispatch's first try for ecvt of 19 to 40 digits, which
+// The 192-bit form, inline: the dispatch's first try for ecvt of 19 to 50 digits, which
 // otherwise pays a call, a frame and its arguments in memory.
 [[gnu::always_inline]] inline Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   return wide_form::wide_form_digits<3>(v, request, buf, decpt);

@@ -13,6 +13,7 @@
 #include "exact_reference.h"
 #include "near_ties.h"
 #include "path_counts.h"
+#include "paths.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ constexpr std::size_t kLen = 323;
 
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
-// for undecided; the wide path's undecided band is 2^-58 above half, 2^6 in the top word of its
-// 192-bit fraction, and the wider path's 2^-51, 2^13 in the top word of its 320-bit one.
+// for undecided; the wide path's undecided band is 2^-24 above half, 2^40 in the top word of
+// its 192-bit fraction, and the wider path's 2^-51, 2^13 in the top word of its 320-bit one.
 constexpr double kNarrowBandLog2 = -64;
-constexpr double kWideBandLog2 = -58;
+constexpr double kWideBandLog2 = -24;
 constexpr double kWiderBandLog2 = -51;
 
 double value_of(std::uint64_t bits) {
@@ -41,11 +42,11 @@ efgcvt::Function function_of(Routine routine) {
   return routine == Routine::ecvt ? efgcvt::Function::ecvt : efgcvt::Function::fcvt;
 }
 
-// The wide paths serve ecvt past the narrow path's 18 digits: the wide one to 40, the wider
+// The wide paths serve ecvt past the narrow path's 18 digits: the wide one to 50, the wider
 // one to 80.
 Path scaled_path_of(Routine routine, int ndigit) {
-  if (routine == Routine::fcvt || ndigit <= 18) return Path::scaled;
-  return ndigit <= 40 ? Path::wide : Path::wider;
+  if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
+  return ndigit <= efgcvt::kWideMaxDigits ? Path::wide : Path::wider;
 }
 
 double band_log2_of(Path path) {
@@ -158,7 +159,7 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
   EXPECT_GT(tally.decided_by_bound, 1000);  // most: their bounds lie far below the nearest non-ties
 }
 
-// The wide path at 19 to 40 digits, where its 192-bit power leaves an error of at most
+// The wide path at 19 to 50 digits, where its 192-bit power leaves an error of at most
 // 2 * 10^n * 2^-191, and none where that power is exact: from 38 digits on, that error
 // reaches past the nearest non-ties, which the path may then hand on.
 TEST(NearTies, NearTiesAtTheWideBound) {
@@ -166,7 +167,7 @@ TEST(NearTies, NearTiesAtTheWideBound) {
   EXPECT_GT(tally.decided_by_bound, 100);  // about half: those above half mostly lie within its band
 }
 
-// The wider path at 41 to 80 digits, where its 320-bit power leaves an error of at most
+// The wider path at 51 to 80 digits, where its 320-bit power leaves an error of at most
 // 2 * 10^n * 2^-317: from 76 digits on, that error reaches past the nearest non-ties.
 TEST(NearTies, NearTiesAtTheWiderBound) {
   const Tally tally = near_ties_through(Path::wider);

@@ -248,7 +248,7 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
 // steps of 10^b either side of an entry, and each form's digit limits.
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
-    for (const int n : {19, 20, 25, 38, 39, 40, 41, 45, 60, 76, 79, 80}) {
+    for (const int n : {19, 20, 25, 38, 39, 40, 41, 45, 50, 51, 60, 76, 79, 80}) {
       EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n)) << n << " digits of " << value;
     }
   }

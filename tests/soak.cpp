@@ -24,8 +24,8 @@ std::atomic<std::uint64_t> done{0};
 std::atomic<std::uint64_t> mismatches{0};
 std::mutex print_lock;
 
-// Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 40
-// (the wide one), 41 to 80 (the wider one), 81 to 322 and on to 800 (the exact one, past
+// Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 50
+// (the wide one), 51 to 80 (the wider one), 81 to 322 and on to 800 (the exact one, past
 // the 767 digits a double can have); fcvt's toward places that leave at most 18 digits of
 // the value, 19 to 80 of them, 81 to 322, and any place from 0 to 1100.
 int ecvt_ndigit(reference::Generator &gen) {
@@ -33,8 +33,8 @@ int ecvt_ndigit(reference::Generator &gen) {
     case 0:
     case 1: return 1 + gen.pick(18);
     case 2:
-    case 3: return 19 + gen.pick(22);
-    case 4: return 41 + gen.pick(40);
+    case 3: return 19 + gen.pick(32);
+    case 4: return 51 + gen.pick(30);
     case 5: return 81 + gen.pick(242);
     case 6: return 323 + gen.pick(478);
     default: return gen.ecvt_ndigit();

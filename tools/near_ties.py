@@ -33,8 +33,8 @@ ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
-WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 40  # wide ecvt
-WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 41, 80  # wider ecvt
+WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 50  # wide ecvt
+WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 80  # wider ecvt
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-BITS_OFF: the narrow power
