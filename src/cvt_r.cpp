@@ -30,7 +30,7 @@ namespace {
 //     integer range
 //   fcvt, d + ndigit from 18 to 48 (19 to 50   WideFirst
 //     digits), outside the integer range
-//   ecvt, 51 to 80 digits, outside the         WiderFirst     wider, exact            wider: 2^-51
+//   ecvt, 51 to 80 digits, outside the         WiderFirst     wider, exact            wider: 2^-53
 //     integer range
 //   fcvt, d + ndigit from 49 to 78 (50 to 80   WiderFirst
 //     digits), outside the integer range

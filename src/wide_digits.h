@@ -39,38 +39,18 @@ inline WidePower<3> wide_power_192(int k) {
   return {{low, c.lo - less, c.hi - (c.lo < less ? 1 : 0)}, floor_log2_pow10(k) - 191};
 }
 
-// 320 bits from every 19th power: 10^(19 i) * 10^b with 0 <= b < 19, the table's
-// c = ceil(10^(19 i) / 2^e) times the exact 10^b, rounded up again to 320 bits. Each
-// rounding multiplies by less than 1 + 2^-319, so the power exceeds 10^k by a factor below
-// 1 + 2^-317.
+// 320 bits for every k: the 192-bit power's three words, less 1 where the two more words of
+// the same power rounded up to 320 bits are not both 0, and those two words. One rounding:
+// the power exceeds 10^k by a factor below 1 + 2^-319.
 inline WidePower<5> wide_power_320(int k) {
-  constexpr int kWords = 5;
-  const int index = (k - kPow10WiderMin) / kPow10WiderStep;
-  const int b = (k - kPow10WiderMin) % kPow10WiderStep;
-  std::uint64_t p[size_of(kWords + 1)];
-  for (int i = 0; i < kWords; ++i) p[i] = kPow10Wider[index][i];
-  const int exponent = floor_log2_pow10(k - b) - (64 * kWords - 1);
-  WidePower<kWords> power{};
-  if (b == 0) {
-    for (int i = 0; i < kWords; ++i) power.words[i] = p[i];
-    power.exponent = exponent;
-    return power;
-  }
-  // c * 10^b: one word more, the top one nonzero (c >= 2^319, 10^b >= 10), then its top
-  // 320 bits, rounded up.
-  p[kWords] = multiply_words(p, kWords, kPow10u64[b]);
-  const int drop = 64 - __builtin_clzll(p[kWords]);  // 1 <= drop <= 60
-  for (int i = 0; i < kWords; ++i) power.words[i] = (p[i + 1] << (64 - drop)) | (p[i] >> drop);
-  power.exponent = exponent + drop;
-  if ((p[0] << (64 - drop)) != 0) {  // round up
-    int i = 0;
-    while (i < kWords && ++power.words[i] == 0) ++i;
-    if (i == kWords) {  // 2^320
-      power.words[kWords - 1] = std::uint64_t{1} << 63;
-      ++power.exponent;
-    }
-  }
-  return power;
+  const WidePower<3> top = wide_power_192(k);
+  const Pow10Entry &low = kPow10WiderLow[k - kPow10Min];
+  const std::uint64_t less = (low.hi | low.lo) != 0 ? 1 : 0;
+  const std::uint64_t w2 = top.words[0] - less;
+  const std::uint64_t borrow2 = top.words[0] < less ? 1 : 0;
+  const std::uint64_t w3 = top.words[1] - borrow2;
+  const std::uint64_t borrow3 = top.words[1] < borrow2 ? 1 : 0;
+  return {{low.lo, low.hi, w2, w3, top.words[2] - borrow3}, top.exponent - 128};
 }
 
 template <int kWords>
@@ -83,18 +63,19 @@ WidePower<kWords> wide_power(int k) {
   }
 }
 
-// k = 18 - d for the 192-bit form, where d = floor(log10(v)) is exact; k = 17 - d for the
-// 320-bit one, where d is the estimate, floor(log10(v)) or one less.
+// Both forms scale by 10^k, k = 18 - d, for the exact d = floor(log10(v)): X = v * 10^k lies
+// in [10^18, 10^19), so that Y's integer part holds 19 digits, as many as a word does, the
+// first of the n. (The exact d costs a table load before the power's, repaid by a head of
+// one length, whose counts no branch or jump mispredicts: ecvt of 19 to 40 digits measured 5
+// to 20% faster, 51 to 80 about 2% fewer instructions; and 19 digits take no step, 38 one.)
+constexpr int kHeadDigits = 19;
 static_assert(kPow10Min <= 18 - (kMaxEstimate + 1) && kPow10Max >= 18 - kMinEstimate,
-              "every k = 18 - d has its 192 bits");
-static_assert(kPow10WiderMin <= 17 - kMaxEstimate && kPow10WiderMax + kPow10WiderStep - 1 >= 17 - kMinEstimate,
-              "every k = 17 - d its 320");
+              "every k = 18 - d has its 192 and 320 bits");
 
-// Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - head, where
-// head is the number of digits of Y's integer part: 19 in the 192-bit form (X in
-// [10^18, 10^19)), 18 or 19 in the 320-bit one (X in [10^17, 2 * 10^18)). So X_j < 10^n.
-// Multiplying Y's exact fraction by 10^j keeps the relative error, so Y_j - X_j < 10^n
-// times the power's factor, which is the margin in the top word of the form's fraction:
+// Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - 19, and X < 10^19,
+// so X_j < 10^n. Multiplying Y's exact fraction by 10^j keeps the relative error, so
+// Y_j - X_j < 10^n times the power's factor, which is the margin in the top word of the
+// form's fraction:
 //   top < 2^63:           F < 1/2, below half;
 //   top >= 2^63 + margin: F >= 1/2 + the bound, so X_j > I + 1/2, above half;
 //   in between:           undecided.
@@ -116,16 +97,11 @@ struct WideForm<3> {
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 40;
-  // Scaled by the exact d: its table load comes before the power's, and is repaid by a head
-  // of one length, whose counts no branch or jump mispredicts (ecvt 19 to 40: 5 to 20% faster),
-  // and of the most digits that a word holds, so that 19 digits take no step and 38 one.
-  static constexpr bool kExactLog = true;
-  static constexpr int kTopDigits = 19;  // of Y's integer part, 10^18 <= X < 10^19 < 2^64
 };
 
-// 320 bits: 51 <= n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-317 = 2^-51, 2^13 in the top
-// word. The band is needed at 76 to 80 digits, where tools/near_ties.py finds non-ties
-// within the bound (2,903 binades at 80 digits), and with a band of one unit the near-tie
+// 320 bits: 51 <= n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-319 = 2^-53, 2^11 in the
+// top word. The band is needed at 76 to 80 digits, where tools/near_ties.py finds non-ties
+// within the bound (1,715 binades at 80 digits), and with a band of one unit the near-tie
 // fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin.
 template <>
 struct WideForm<5> {
@@ -133,12 +109,7 @@ struct WideForm<5> {
   [[maybe_unused]] static constexpr int kMaxDigits = kWiderMaxDigits;
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 13;
-  // By the estimate: here the load before the power, which takes a multiplication more to
-  // make, cost more than the steady head saved (41 to 80 digits 5 to 21% slower in three runs,
-  // when this form began at 41).
-  static constexpr bool kExactLog = false;
-  static constexpr int kTopDigits = 18;  // or 19: 10^17 <= X < 2 * 10^18
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 11;
 };
 
 template <int kWords>
@@ -150,48 +121,40 @@ template <int kWords>
     const long long reach = estimated_log10(v) + static_cast<long long>(request.ndigit);  // as the dispatch
     if (reach < Form::kMinReach || reach > Form::kMaxReach) return Outcome::declined;
   }
-  // Y = v * 10^k, k = top - 1 - d, exactly m times the power. X = v * 10^k lies in
-  // [10^(top-1), 10^top) for the exact d = floor(log10(v)), so that Y's integer part has
-  // top digits, the first of the n; for the estimate, in [10^(top-1), 2 * 10^top), top or
-  // top + 1 digits, a count that varies from value to value.
-  const int d = Form::kExactLog ? scaled::exact_log10(v) : estimated_log10(v);
-  const WidePower<kWords> c = wide_power<kWords>(Form::kTopDigits - 1 - d);
+  // Y = v * 10^(18 - d), exactly m times the power.
+  const int d = scaled::exact_log10(v);
+  const WidePower<kWords> c = wide_power<kWords>(kHeadDigits - 1 - d);
   // y: a zero word, then the product m * c, in [2^(64 w + 51), 2^(64 w + 53)), in its own
   // bit positions.
   std::uint64_t y[size_of(kWords + 2)] = {0};
   for (int i = 0; i < kWords; ++i) y[i + 1] = c.words[i];
   y[kWords + 1] = multiply_words(y + 1, kWords, v.m);
-  // Y = m * c / 2^point_in_product. With Y in [2^59, 2^64) (top 19: [10^18, 10^19)) or
-  // [2^56, 2^61) (top 18: [10^17, 2 * 10^18)), point_in_product = log2(m * c / Y) lies in
-  // [64 w - 12, 64 w - 4]: below bit 64 w, so the 64 w bits under the point reach past the
-  // product's bit 0, and the zero word supplies those low bits. The fraction taken there is
-  // therefore Y's whole fraction, not a cut one, and so is each product of it with 10^step
-  // below: Y_j has no error beyond that of the power.
+  // Y = m * c / 2^point_in_product. With Y in [2^59, 2^64) (X in [10^18, 10^19)),
+  // point_in_product = log2(m * c / Y) lies in [64 w - 12, 64 w - 7]: below bit 64 w, so the
+  // 64 w bits under the point reach past the product's bit 0, and the zero word supplies
+  // those low bits. The fraction taken there is therefore Y's whole fraction, not a cut one,
+  // and so is each product of it with 10^step below: Y_j has no error beyond that of the
+  // power.
   const int point_in_product = -(v.q + c.exponent);
-  EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 4);
-  // In y the point lies 64 bits higher, in word w at bit 52 to 60: the integer part is the
+  EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 7);
+  // In y the point lies 64 bits higher, in word w at bit 52 to 57: the integer part is the
   // 64 bits from there, and the fraction's words are those from the same bit of each word
   // below, all by the same shift, which is never 0.
   const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
   const std::uint64_t integer = (y[kWords] >> shift) | (y[kWords + 1] << (64 - shift));
   std::uint64_t fraction[size_of(kWords)];
   for (int i = 0; i < kWords; ++i) fraction[i] = (y[i] >> shift) | (y[i + 1] << (64 - shift));
-  // With d exact, Y's integer part reaches 10^top only for an X a hair below it, within the
-  // form's bound: the exact path says how such a value rounds.
-  if (Form::kExactLog && integer >= kPow10u64[Form::kTopDigits]) return Outcome::undecided;
-  const int head = Form::kExactLog ? Form::kTopDigits : digit_count(integer);
-  const int radix_position = d + 1 + (head - Form::kTopDigits);
+  // Y's integer part reaches 10^19 only for an X a hair below it, within the form's bound:
+  // the exact path says how such a value rounds.
+  if (integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
+  const int radix_position = d + 1;
   // fcvt's digits through its place, radix_position + ndigit, within the form's digits (so
   // at least the head's), by the reach that it takes.
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
-  EFGCVT_HOLDS(n >= head && n <= Form::kMaxDigits);
+  EFGCVT_HOLDS(n >= kHeadDigits && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
-  if constexpr (Form::kExactLog) {
-    write_digits(integer, Form::kTopDigits, buf);  // inline, its count known
-  } else {
-    write_digits_apart(integer, head, buf);
-  }
-  for (int at = head; at < n;) {
+  write_nineteen(integer, buf);
+  for (int at = kHeadDigits; at < n;) {
     const int step = n - at < kBlockDigits ? n - at : kBlockDigits;
     const std::uint64_t out = multiply_words(fraction, kWords, kPow10u64[step]);  // the digits carry out
     write_digits_apart(out, step, buf + at);

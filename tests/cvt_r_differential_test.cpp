@@ -44,12 +44,12 @@ struct PathShare {
 };
 constexpr PathShare kPathShares[] = {
     {efgcvt::Path::special, "special", 0.24, 0.1},       // 0.22 to 0.25 over the shards
-    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},         // 51.94 to 52.12
-    {efgcvt::Path::wide, "wide", 5.6, 1.0},              // 5.53 to 5.60
-    {efgcvt::Path::wider, "wider", 1.7, 0.5},            // 1.64 to 1.73
-    {efgcvt::Path::undecided, "undecided", 0.07, 0.03},  // 0.058 to 0.080
-    {efgcvt::Path::integer, "integer", 14.8, 1.5},       // 14.67 to 14.98
-    {efgcvt::Path::exact, "exact", 25.7, 3.0},           // 25.55 to 25.80
+    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},         // 51.94 to 52.13
+    {efgcvt::Path::wide, "wide", 6.0, 1.0},              // 5.99 to 6.09
+    {efgcvt::Path::wider, "wider", 1.3, 0.5},            // 1.26 to 1.35
+    {efgcvt::Path::undecided, "undecided", 0.07, 0.03},  // 0.055 to 0.070
+    {efgcvt::Path::integer, "integer", 14.8, 1.5},       // 14.66 to 14.98
+    {efgcvt::Path::exact, "exact", 25.6, 3.0},           // 25.46 to 25.72
 };
 
 const PathShare *row_of(std::size_t path) {

@@ -27,10 +27,10 @@ constexpr std::size_t kLen = 323;
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
 // for undecided; the wide path's undecided band is 2^-24 above half, 2^40 in the top word of
-// its 192-bit fraction, and the wider path's 2^-51, 2^13 in the top word of its 320-bit one.
+// its 192-bit fraction, and the wider path's 2^-53, 2^11 in the top word of its 320-bit one.
 constexpr double kNarrowBandLog2 = -64;
 constexpr double kWideBandLog2 = -24;
-constexpr double kWiderBandLog2 = -51;
+constexpr double kWiderBandLog2 = -53;
 
 double value_of(std::uint64_t bits) {
   double value;
@@ -168,7 +168,7 @@ TEST(NearTies, NearTiesAtTheWideBound) {
 }
 
 // The wider path at 51 to 80 digits, where its 320-bit power leaves an error of at most
-// 2 * 10^n * 2^-317: from 76 digits on, that error reaches past the nearest non-ties.
+// 2 * 10^n * 2^-319: from 76 digits on, that error reaches past the nearest non-ties.
 TEST(NearTies, NearTiesAtTheWiderBound) {
   const Tally tally = near_ties_through(Path::wider);
   EXPECT_GT(tally.decided_by_bound, 150);

@@ -245,7 +245,7 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
 }
 
 // Both ends of the wide tables (10^-290 for DBL_MAX, 10^342 for the smallest subnormal),
-// steps of 10^b either side of an entry, and each form's digit limits.
+// and each form's digit limits.
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
     for (const int n : {19, 20, 25, 38, 39, 40, 41, 45, 50, 51, 60, 76, 79, 80}) {

@@ -37,9 +37,9 @@ WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 50  # wide ecvt
 WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 80  # wider ecvt
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
-# Each product overshoots the exact one by less than a factor 1 + 2^-BITS_OFF: the narrow power
-# is rounded up once to 128 bits, the wide one once to 192, the wider one twice to 320.
-NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 317
+# Each product overshoots the exact one by less than a factor 1 + 2^-BITS_OFF: each power is
+# rounded up once, the narrow one to 128 bits, the wide one to 192, the wider one to 320.
+NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
 NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
 BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
             "wider ecvt": WIDER_BITS_OFF}
@@ -141,9 +141,7 @@ def ratio(q, s):
 
 def power_is_exact(k, bits):
     """Whether 10^k rounded up to `bits` bits is 10^k itself. 10^k = 5^k 2^k is c 2^e with an
-    integer c < 2^bits only for k >= 0 and 5^k < 2^bits. The wide power is one such rounding; the
-    wider one two, of 10^(19 i) and of its product with 10^b, both exact under that condition
-    since 5^(19 i) <= 5^k."""
+    integer c < 2^bits only for k >= 0 and 5^k < 2^bits. Each power is one such rounding."""
     return k >= 0 and 5**k < 1 << bits
 
 
@@ -195,7 +193,7 @@ def calls(binade):
             elif n <= WIDE_MAX_DIGITS:
                 yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDE_POWER_BITS)
             else:
-                yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(17 - d, WIDER_POWER_BITS)
+                yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDER_POWER_BITS)
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
         places = reach - d
         yield "scaled fcvt", reach, places, places, lo, hi, None, power_is_exact(places, NARROW_POWER_BITS)
@@ -403,7 +401,7 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow), R 2^-191 (wide) or R 2^-317 (wider) as well, the overshoot of that very R.")
+    print("come within R 2^-127 (narrow), R 2^-191 (wide) or R 2^-319 (wider) as well, the overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")
     for (path, group), rs in sorted(rows.items()):

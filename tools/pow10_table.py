@@ -4,8 +4,8 @@
 
 Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127,
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. A second table holds the low word
-of each power to 192 bits, whose top 128 bits are c_k or one less. The wider table holds every
-19th power to 320 bits; the code multiplies one by an exact 10^b, b < 19, for the others.
+of each power to 192 bits, whose top 128 bits are c_k or one less, and a third the low two
+words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less.
 `--check` compares with the committed file instead of writing it."""
 import math
 import re
@@ -20,10 +20,7 @@ SRC = Path(__file__).resolve().parent.parent / "src"
 # the 192-bit form's k = 18 - d for the exact d, -324 to 308, reaches 342.
 K_MIN, K_MAX = -309, 342
 
-# The wider path: k = 17 - d with -324 <= d <= 307, so -290 <= k <= 341, taken as 19 i + b
-# with 0 <= b < 19.
-WIDE_STEP = 19
-WIDE_I_MIN, WIDE_I_MAX = -290 // WIDE_STEP, 341 // WIDE_STEP
+# The wider path: k = 17 - d with -324 <= d <= 307, so -290 <= k <= 341, within the same range.
 
 
 def header_constants():
@@ -130,7 +127,7 @@ def check_estimates():
     """Both estimates over the ranges that src/logarithms.h states, which must cover
     every table entry and every binary exponent of a double (x = q + 52, -1126 <= q <= 971)."""
     lo, hi = RANGES["kLog2Pow10Min"], RANGES["kLog2Pow10Max"]
-    assert lo <= K_MIN and K_MAX <= hi and lo <= WIDE_I_MIN * WIDE_STEP, "the powers' range"
+    assert lo <= K_MIN and K_MAX <= hi, "the powers' range"
     for k in range(lo, hi + 1):
         assert floor_log2_pow10(k) == exact_floor_log2_pow10(k), k
     lo, hi = RANGES["kLog10Pow2Min"], RANGES["kLog10Pow2Max"]
@@ -182,19 +179,16 @@ def render():
     lines += [
         "};",
         "",
-        f"constexpr int kPow10WiderStep = {WIDE_STEP};",
-        f"constexpr int kPow10WiderMin = {WIDE_I_MIN * WIDE_STEP};",
-        f"constexpr int kPow10WiderMax = {WIDE_I_MAX * WIDE_STEP};",
-        "",
-        "// kPow10Wider[i] = ceil(10^k / 2^(floor(log2(10^k)) - 319)) for k = kPow10WiderMin +",
-        "// kPow10WiderStep * i, in five words, least significant first.",
-        f"inline constexpr std::uint64_t kPow10Wider[{WIDE_I_MAX - WIDE_I_MIN + 1}][5] = {{",
+        "// kPow10WiderLow[k - kPow10Min] = {hi, lo}, the low two words of ceil(10^k /",
+        "// 2^(floor(log2(10^k)) - 319)), 10^k to 320 bits, rounded up; its top 192 bits are the",
+        "// 192-bit power (kPow10 and kPow10Low), less 1 where these two words are not both 0.",
+        f"inline constexpr Pow10Entry kPow10WiderLow[{K_MAX - K_MIN + 1}] = {{",
     ]
-    for i in range(WIDE_I_MIN, WIDE_I_MAX + 1):
-        k = i * WIDE_STEP
-        c = entry(k, 320)
-        words = ", ".join(f"0x{(c >> (64 * j)) & mask:016x}" for j in range(5))
-        lines.append(f"    {{{words}}},  // 10^{k}")
+    for k in range(K_MIN, K_MAX + 1):
+        c3, c5 = entry(k, 192), entry(k, 320)
+        low = c5 & ((1 << 128) - 1)
+        assert c5 >> 128 == c3 - (1 if low != 0 else 0), k
+        lines.append(f"    {{0x{low >> 64:016x}, 0x{low & mask:016x}}},  // 10^{k}")
     lines += [
         "};",
         "",
@@ -220,7 +214,7 @@ def main():
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: 2 x {K_MAX - K_MIN + 1} + {WIDE_I_MAX - WIDE_I_MIN + 1} entries; "
+            f"{target.name} matches: 3 x {K_MAX - K_MIN + 1} entries; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
         )
