@@ -17,10 +17,8 @@ SRC = Path(__file__).resolve().parent.parent / "src"
 
 # k = n - 1 - d for ecvt with 0 <= n <= 18 and -324 <= d <= 307, and k = ndigit
 # for fcvt while -2 <= d + ndigit <= 17 with d <= 307 (d: the estimate of floor(log10 v));
-# the 192-bit form's k = 18 - d for the exact d, -324 to 308, reaches 342.
+# the wide forms' k = 18 - d for the exact d, -324 to 308, reaches 342.
 K_MIN, K_MAX = -309, 342
-
-# The wider path: k = 17 - d with -324 <= d <= 307, so -290 <= k <= 341, within the same range.
 
 
 def header_constants():
