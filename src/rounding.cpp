@@ -4,7 +4,7 @@
 
 namespace efgcvt {
 
-Outcome zero_form(const Request &request, char *buf, int *decpt_out) {
+Outcome zero_form(Request request, char *buf, int *decpt_out) {
   const std::size_t size = request.ndigit > 0 ? 1 + static_cast<std::size_t>(request.ndigit) : 1;
   if (request.room == 0) return Outcome::too_long;  // not even one zero: the too-long rule decides
   const std::size_t written = size < request.room ? size : request.room;
@@ -14,8 +14,7 @@ Outcome zero_form(const Request &request, char *buf, int *decpt_out) {
   return size > request.room ? Outcome::cut : Outcome::done;
 }
 
-Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
-                              int *decpt_out) {
+Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tail tail, int decpt, int *decpt_out) {
   const bool fixed_place = request.function == Function::fcvt;
   if (count == 0) {
     if (!fixed_place) {  // ecvt of no digits: "", with the radix position of the value itself

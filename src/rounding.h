@@ -76,7 +76,7 @@ constexpr Request significant_instead(const Request &request) {
 
 // fcvt's zero form: "0" and a zero for each place, decpt 1; where that does not fit, as
 // many zeros as do (cut), which is zero rounded at the finest place that fits.
-Outcome zero_form(const Request &request, char *buf, int *decpt_out);
+Outcome zero_form(Request request, char *buf, int *decpt_out);
 
 // The zeros that fcvt writes after its digits, down to the radix character.
 constexpr std::size_t zeros_after(const Request &request) {
@@ -102,8 +102,7 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
 }
 
 // The rare ends of finish, out of line: a carry through a 9, no digits at all.
-Outcome finish_carry_or_empty(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
-                              int *decpt_out);
+Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tail tail, int decpt, int *decpt_out);
 
 [[gnu::always_inline]] inline Outcome finish(const Request &request, char *buf, std::size_t count, Tail tail, int decpt,
                                              int *decpt_out) {
