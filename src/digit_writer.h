@@ -314,15 +314,11 @@ struct HeadAndSixteen {
   }
 }
 
-// write_digits as a call, for the paths that write many words of digits: one copy of its
-// code rather than one at each place that writes, at the cost of a call per word. Their
-// counts vary (an expansion's head, its last word), so a word of 17 to 20 digits has its
-// head written with no code chosen by the count: four digits with leading zeros, those before
-// the count's dropped, in one word whose tail the sixteen then overwrite. (The head is below
-// 1845, as r < 2^64, and (head * 5243) >> 19 is head / 100 below 43690, as for the vector's
-// pairs.)
-[[gnu::noinline]] inline void write_digits_apart(std::uint64_t r, int count, char *out) {
-  if (count <= 16) return write_digits(r, count, out);
+// The count digits of r, 17 <= count <= 20, with its head written with no code chosen by the
+// count: four digits with leading zeros, those before the count's dropped, in one word whose
+// tail the sixteen then overwrite. (The head is below 1845, as r < 2^64, and
+// (head * 5243) >> 19 is head / 100 below 43690, as for the vector's pairs.)
+[[gnu::always_inline]] inline void write_seventeen_to_twenty(std::uint64_t r, int count, char *out) {
   const HeadAndSixteen split = split_sixteen(r);
   const std::uint64_t hundreds = (split.head * 5243) >> 19;
   const std::uint64_t four = pair_bits(hundreds) | pair_bits(split.head - hundreds * 100) << 16;
@@ -330,14 +326,18 @@ struct HeadAndSixteen {
   store_sixteen(split.sixteen, out + count - 16);
 }
 
+// write_digits as a call, for the paths that write many words of digits: one copy of its
+// code rather than one at each place that writes, at the cost of a call per word. Their
+// counts vary (an expansion's head, its last word).
+[[gnu::noinline]] inline void write_digits_apart(std::uint64_t r, int count, char *out) {
+  if (count <= 16) return write_digits(r, count, out);
+  write_seventeen_to_twenty(r, count, out);
+}
+
 // The nineteen digits of a word r < 10^19, leading zeros included, at out, inline: the words
-// after an expansion's head, which a long result writes one after another. (Eight bytes from
-// out take the head's three digits; the sixteen then overwrite the rest.)
+// after an expansion's head, which a long result writes one after another.
 [[gnu::always_inline]] inline void write_nineteen(std::uint64_t r, char *out) {
-  const HeadAndSixteen split = split_sixteen(r);  // head < 1000
-  const std::uint64_t hundreds = (split.head * 5243) >> 19;
-  store_in_order(pair_bits(hundreds) >> 8 | pair_bits(split.head - hundreds * 100) << 8, out);
-  store_sixteen(split.sixteen, out + 3);
+  write_seventeen_to_twenty(r, 19, out);
 }
 
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits
