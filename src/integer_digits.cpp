@@ -73,9 +73,7 @@ class IntegerExpansion {
       count -= static_cast<std::size_t>(step);
     }
     if (count > 0) std::memset(out, '0', count);
-    constexpr std::uint64_t kHalfFraction = std::uint64_t{1} << 63;
-    if (fraction_ != kHalfFraction) return fraction_ < kHalfFraction ? Tail::below_half : Tail::above_half;
-    return Tail::half;
+    return exact_tail(fraction_);
   }
 
   [[nodiscard]] bool exhausted() const {

@@ -33,8 +33,7 @@ namespace efgcvt {
     product = multiply(product.lo, kPow10u64[second_places]);
     second = product.hi;
   }
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  const auto tail = static_cast<Tail>((product.lo >> 63) * 2 - (product.lo == kHalf ? 1 : 0));
+  const Tail tail = exact_tail(product.lo);
   // The rounding, in the last number kept, and its carry through the ones before it (0.996
   // to 2 places: "100", the carry in the integer part).
   if (second_places > 0) {

@@ -50,6 +50,11 @@ constexpr Tail tail_against(std::uint64_t rest, std::uint64_t half) {
   return static_cast<Tail>(1 + ((half - rest) >> 63) - ((rest - half) >> 63));
 }
 
+// The same for an exact rest held over 2^64, whose half is 2^63, any rest at all.
+constexpr Tail exact_tail(std::uint64_t fraction) {
+  return static_cast<Tail>((fraction >> 63) * 2 - (fraction == std::uint64_t{1} << 63 ? 1 : 0));
+}
+
 // The rounding step, in two forms that differ only in how the digits are held.
 //
 // finish: the count digits of the value at buf, whose radix position is decpt (its first
