@@ -34,6 +34,10 @@ namespace {
 //     integer range
 //   fcvt, d + ndigit from 49 to 78 (50 to 80   WiderFirst
 //     digits), outside the integer range
+//   ecvt, 81 to 110 digits, outside the        WidestFirst    widest, exact           widest: 2^-17
+//     integer range
+//   fcvt, d + ndigit from 79 to 108 (80 to     WidestFirst
+//     110 digits), outside the integer range
 //   any other call                             IntegerFirst   integer, exact
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
@@ -43,6 +47,7 @@ struct Route;
 
 using WideFirst = Route<Path::wide, Path::exact>;
 using WiderFirst = Route<Path::wider, Path::exact>;
+using WidestFirst = Route<Path::widest, Path::exact>;
 using IntegerFirst = Route<Path::integer, Path::exact>;
 
 template <Path path>
@@ -50,6 +55,7 @@ template <Path path>
   if constexpr (path == Path::scaled) return scaled_digits(v, request, buf, decpt);
   if constexpr (path == Path::wide) return wide_digits(v, request, buf, decpt);
   if constexpr (path == Path::wider) return wider_digits(v, request, buf, decpt);
+  if constexpr (path == Path::widest) return widest_digits(v, request, buf, decpt);
   if constexpr (path == Path::integer) return integer_digits(v, request, buf, decpt);
   if constexpr (path == Path::exact) return exact_digits(v, request, buf, decpt);
 }
@@ -83,7 +89,7 @@ template <class Follow>
 }
 
 // The table's choice of route, made here alone.
-enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
+enum class RouteName { scaled_first, wide_first, wider_first, widest_first, integer_first };
 
 [[gnu::always_inline]] inline RouteName route_of(const Value &v, const Request &request) {
   // ecvt by its digit count, fcvt by the place's reach d + ndigit, each against its form's limits.
@@ -93,6 +99,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   if (integer_path_takes(v)) return RouteName::integer_first;
   if (length <= (is_ecvt ? kWideMaxDigits : kWideMaxReach)) return RouteName::wide_first;
   if (length <= (is_ecvt ? kWiderMaxDigits : kWiderMaxReach)) return RouteName::wider_first;
+  if (length <= (is_ecvt ? kWidestMaxDigits : kWidestMaxReach)) return RouteName::widest_first;
   return RouteName::integer_first;
 }
 
@@ -103,6 +110,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, integer_first };
   switch (route_of(v, request)) {
     case RouteName::wide_first: return WideFirst::follow(v, request, buf, decpt);
     case RouteName::wider_first: return WiderFirst::follow(v, request, buf, decpt);
+    case RouteName::widest_first: return WidestFirst::follow(v, request, buf, decpt);
     default: return IntegerFirst::follow(v, request, buf, decpt);
   }
 }
@@ -273,6 +281,7 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
       case Path::scaled: return Route<Path::scaled>::follow(v, request, out, decpt);
       case Path::wide: return Route<Path::wide>::follow(v, request, out, decpt);
       case Path::wider: return Route<Path::wider>::follow(v, request, out, decpt);
+      case Path::widest: return Route<Path::widest>::follow(v, request, out, decpt);
       case Path::integer: return Route<Path::integer>::follow(v, request, out, decpt);
       default: return Route<Path::exact>::follow(v, request, out, decpt);
     }

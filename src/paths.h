@@ -37,6 +37,12 @@ constexpr int kWiderMaxDigits = 80;
 constexpr int kWiderMaxReach = kWiderMaxDigits - 2;
 Outcome wider_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
+// widest: the same from a 384-bit power, for ecvt of kWiderMaxDigits + 1 to kWidestMaxDigits
+// digits and fcvt while kWiderMaxReach < d + ndigit <= kWidestMaxReach (src/wide_digits.cpp).
+constexpr int kWidestMaxDigits = 110;
+constexpr int kWidestMaxReach = kWidestMaxDigits - 2;
+Outcome widest_digits(const Value &value, const Request &request, char *buf, int *decpt);
+
 // integer: m * 2^q with -60 <= q <= 11, at any length. Inline, in src/integer_digits.h, for
 // fcvt of up to 38 places, which most of its calls are; the others read its expansion, out of
 // line (src/integer_digits.cpp).

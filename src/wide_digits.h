@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The wide scaled forms: n digits from one 64 x 192-bit product (19 to 50) or 64 x 320-bit one (51 to 80).
+// The wide scaled forms: n digits from one 64 x 192-bit product (19 to 50), 64 x 320 (51 to 80) or 64 x 384 (81 to 110).
 #ifndef EFGCVT_WIDE_DIGITS_H
 #define EFGCVT_WIDE_DIGITS_H
 
@@ -53,13 +53,30 @@ inline WidePower<5> wide_power_320(int k) {
   return {{low.lo, low.hi, w2, w3, top.words[2] - borrow3}, top.exponent - 128};
 }
 
+// 384 bits for every k: the 320-bit power's five words, less 1 where the one more word of the
+// same power rounded up to 384 bits is not 0, and that word. One rounding: the power exceeds
+// 10^k by a factor below 1 + 2^-383.
+inline WidePower<6> wide_power_384(int k) {
+  const WidePower<5> top = wide_power_320(k);
+  const std::uint64_t low = kPow10WidestLow[k - kPow10Min];
+  WidePower<6> power{{low}, top.exponent - 64};
+  std::uint64_t borrow = low != 0 ? 1 : 0;
+  for (int i = 0; i < 5; ++i) {
+    power.words[i + 1] = top.words[i] - borrow;
+    borrow = top.words[i] < borrow ? 1 : 0;
+  }
+  return power;
+}
+
 template <int kWords>
 WidePower<kWords> wide_power(int k) {
   if constexpr (kWords == 3) {
     return wide_power_192(k);
-  } else {
-    static_assert(kWords == 5, "a table for each form");
+  } else if constexpr (kWords == 5) {
     return wide_power_320(k);
+  } else {
+    static_assert(kWords == 6, "a table for each form");
+    return wide_power_384(k);
   }
 }
 
@@ -110,6 +127,21 @@ struct WideForm<5> {
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 11;
+};
+
+// 384 bits: 81 <= n <= 110, 10^110 < 2^366, so Y_j - X_j < 2^366 * 2^-383 = 2^-17, 2^47 in the
+// top word. The band is needed at 97 to 110 digits, where tools/near_ties.py finds non-ties
+// within the bound (3,140 binades at 110 digits), and with a band of one unit the near-tie
+// fixtures get wrong digits. Below 97 digits no non-tie comes within it: margin. A value lands
+// in it about once in 2^17 calls, which costs an exact path's time, no more. (Past 110 digits
+// the bound would pass 2^-14 and grow tenfold a digit: there the exact path is the cheaper.)
+template <>
+struct WideForm<6> {
+  [[maybe_unused]] static constexpr int kMinDigits = kWiderMaxDigits + 1;
+  [[maybe_unused]] static constexpr int kMaxDigits = kWidestMaxDigits;
+  static constexpr int kMinReach = kWiderMaxReach + 1;
+  static constexpr int kMaxReach = kWidestMaxReach;
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 47;
 };
 
 template <int kWords>

@@ -3,6 +3,7 @@
 // digit routines, and through each scaled path alone, which must answer wherever its bound decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,12 @@ constexpr std::size_t kLen = 323;
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
 // for undecided; the wide path's undecided band is 2^-24 above half, 2^40 in the top word of
-// its 192-bit fraction, and the wider path's 2^-53, 2^11 in the top word of its 320-bit one.
+// its 192-bit fraction, the wider path's 2^-53, 2^11 in the top word of its 320-bit one, and
+// the widest path's 2^-17, 2^47 in the top word of its 384-bit one.
 constexpr double kNarrowBandLog2 = -64;
 constexpr double kWideBandLog2 = -24;
 constexpr double kWiderBandLog2 = -53;
+constexpr double kWidestBandLog2 = -17;
 
 double value_of(std::uint64_t bits) {
   double value;
@@ -43,18 +46,29 @@ efgcvt::Function function_of(Routine routine) {
 }
 
 // The wide paths serve ecvt past the narrow path's 18 digits: the wide one to 50, the wider
-// one to 80.
+// one to 80, the widest to 110.
 Path scaled_path_of(Routine routine, int ndigit) {
   if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
-  return ndigit <= efgcvt::kWideMaxDigits ? Path::wide : Path::wider;
+  if (ndigit <= efgcvt::kWideMaxDigits) return Path::wide;
+  return ndigit <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
 }
 
 double band_log2_of(Path path) {
-  return path == Path::scaled ? kNarrowBandLog2 : path == Path::wide ? kWideBandLog2 : kWiderBandLog2;
+  switch (path) {
+    case Path::scaled: return kNarrowBandLog2;
+    case Path::wide: return kWideBandLog2;
+    case Path::wider: return kWiderBandLog2;
+    default: return kWidestBandLog2;
+  }
 }
 
 const char *name_of(Path path) {
-  return path == Path::scaled ? "narrow" : path == Path::wide ? "wide" : "wider";
+  switch (path) {
+    case Path::scaled: return "narrow";
+    case Path::wide: return "wide";
+    case Path::wider: return "wider";
+    default: return "widest";
+  }
 }
 
 std::string describe(Routine routine, double value, int ndigit) {
@@ -174,7 +188,14 @@ TEST(NearTies, NearTiesAtTheWiderBound) {
   EXPECT_GT(tally.decided_by_bound, 150);
 }
 
-// fcvt reaches the wide paths too, for results of 19 to 80 digits: their near-ties again, as
+// The widest path at 81 to 110 digits, where its 384-bit power leaves an error of at most
+// 2 * 10^n * 2^-383: from 97 digits on, that error reaches past the nearest non-ties.
+TEST(NearTies, NearTiesAtTheWidestBound) {
+  const Tally tally = near_ties_through(Path::widest);
+  EXPECT_GT(tally.decided_by_bound, 120);
+}
+
+// fcvt reaches the wide paths too, for results of 19 to 110 digits: their near-ties again, as
 // fcvt calls that round at the same digit (ndigit = n - 1 - floor(log10 v)), through the
 // routine and through the path alone, which declines the places that the dispatch sends to
 // the other one or to an exact path (where its estimate d is one short or exact) and
@@ -224,18 +245,22 @@ TEST(NearTies, WiderNearTiesAsFcvtCalls) {
   wide_near_ties_as_fcvt_calls(Path::wider);
 }
 
+TEST(NearTies, WidestNearTiesAsFcvtCalls) {
+  wide_near_ties_as_fcvt_calls(Path::widest);
+}
+
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but
 // whatever it answers is the reference's.
 TEST(NearTies, ExactTiesAtEachPathsEnds) {
-  Tally tallies[3];
-  const Path paths[] = {Path::scaled, Path::wide, Path::wider};
+  const Path paths[] = {Path::scaled, Path::wide, Path::wider, Path::widest};
+  Tally tallies[std::size(paths)];
   for (const near_ties::Tie &t : near_ties::kTies) {
     const Path path = scaled_path_of(t.routine, t.ndigit);
     const double value = value_of(t.bits);
-    Tally &tally = tallies[path == Path::scaled ? 0 : path == Path::wide ? 1 : 2];
+    Tally &tally = tallies[std::find(std::begin(paths), std::end(paths), path) - std::begin(paths)];
     through_path(path, t.routine, value, t.ndigit, describe(t.routine, value, t.ndigit) + ": an exact tie", tally);
   }
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < std::size(paths); ++i) {
     std::printf("exact ties: %s path %d done, %d undecided of %d\n", name_of(paths[i]), tallies[i].done,
                 tallies[i].undecided, tallies[i].calls);
     EXPECT_GT(tallies[i].calls, 0) << name_of(paths[i]);

@@ -203,17 +203,18 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
   }
 }
 
-// The wide forms at their bounds. Exact ties j / 2^e at 19 to 80 digits have exact powers
-// (10^k, k <= 114, is exact in 192 bits to 82 and in 320 bits beyond), so Y is the tie
-// itself, in the undecided band: each must be handed on. (The dispatch sends the integer
+// The wide forms at their bounds. Exact ties j / 2^e at 19 to 110 digits have exact powers
+// (10^k, k <= 158, is exact in 192 bits to 82, in 320 bits to 137 and in 384 bits beyond), so
+// Y is the tie itself, in the undecided band: each must be handed on. (The dispatch sends the integer
 // path's exponents to the integer path first; the rest of these, 2^-61 and below, reach a
 // wide form there too.) One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
 Path wide_form_of(int n) {
-  return n <= efgcvt::kWideMaxDigits ? Path::wide : Path::wider;
+  if (n <= efgcvt::kWideMaxDigits) return Path::wide;
+  return n <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
 }
 
 std::string wide(double value, int n, Outcome expected) {
-  char buf[96] = {};
+  char buf[128] = {};
   int decpt = 0;
   const Outcome outcome = efgcvt::convert_with(wide_form_of(n), Function::ecvt, value, n, buf, sizeof buf, &decpt);
   EXPECT_EQ(outcome, expected) << n << " digits of " << testing::PrintToString(value);
@@ -221,18 +222,19 @@ std::string wide(double value, int n, Outcome expected) {
 }
 
 std::string reference_ecvt(double value, int n) {
-  const reference::Result want = reference::ecvt_r(value, n, 96);
+  const reference::Result want = reference::ecvt_r(value, n, 128);
   return want.digits + " " + std::to_string(want.decpt);
 }
 
 TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
-  int ties[2] = {0, 0};
+  int ties[3] = {0, 0, 0};
   for (const double j : {1.0, 3.0, 12345.0, 9007199254740991.0}) {
-    for (int e = 1; e <= 180; ++e) {
+    for (int e = 1; e <= 240; ++e) {
       const double value = std::ldexp(j, -e);
       const int n = static_cast<int>(reference::expand(value).digits.size()) - 1;
-      if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWiderMaxDigits) continue;
-      ++ties[wide_form_of(n) == Path::wide ? 0 : 1];
+      if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWidestMaxDigits) continue;
+      const Path form = wide_form_of(n);
+      ++ties[form == Path::wide ? 0 : form == Path::wider ? 1 : 2];
       wide(value, n, Outcome::undecided);
       for (const double toward : {0.0, HUGE_VAL}) {
         const double neighbour = std::nextafter(value, toward);
@@ -242,13 +244,14 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
   }
   EXPECT_GT(ties[0], 40);
   EXPECT_GT(ties[1], 80);
+  EXPECT_GT(ties[2], 80);
 }
 
 // Both ends of the wide tables (10^-290 for DBL_MAX, 10^342 for the smallest subnormal),
 // and each form's digit limits.
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
-    for (const int n : {19, 20, 25, 38, 39, 40, 41, 45, 50, 51, 60, 76, 79, 80}) {
+    for (const int n : {19, 20, 25, 38, 39, 40, 41, 45, 50, 51, 60, 76, 79, 80, 81, 95, 99, 100, 109, 110}) {
       EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n)) << n << " digits of " << value;
     }
   }

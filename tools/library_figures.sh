@@ -30,6 +30,7 @@ describe() {
     kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
     kPow10WiderLow) echo "the low two words of the same powers to 320 bits (wider path)" ;;
+    kPow10WidestLow) echo "the low word of the same powers to 384 bits (widest path)" ;;
     kPow10Low) echo "the low words of the same powers to 192 bits (wide path)" ;;
     kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word)" ;;
     kPow5) echo "5^(27j), its index, and 5^0 to 5^26 (exact path)" ;;

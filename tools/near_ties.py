@@ -35,21 +35,23 @@ TARGET = ROOT / "tests" / "near_ties.h"
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
 WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 50  # wide ecvt
 WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 80  # wider ecvt
+WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS = 81, 110  # widest ecvt
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-BITS_OFF: each power is
-# rounded up once, the narrow one to 128 bits, the wide one to 192, the wider one to 320.
-NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
-NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
+# rounded up once, the narrow one to 128 bits, the wide one to 192, the wider one to 320, the
+# widest one to 384.
+NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF, WIDEST_BITS_OFF = 127, 191, 319, 383
+NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS, WIDEST_POWER_BITS = 128, 192, 320, 384
 BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
-            "wider ecvt": WIDER_BITS_OFF}
+            "wider ecvt": WIDER_BITS_OFF, "widest ecvt": WIDEST_BITS_OFF}
 
 # Whether a path's code relies on no non-tie coming within its bound where its power is inexact.
 # One that does takes whatever lies within the bound for a tie, so a non-tie there is misrounded:
 # a failure. One that does not hands such a value to an exact path, which costs time only: it is
-# reported, not failed. None of the three relies on it now: each answers undecided within its
-# bound.
-RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "wide ecvt": False, "wider ecvt": False}
+# reported, not failed. None of them relies on it now: each answers undecided within its bound.
+RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "wide ecvt": False, "wider ecvt": False,
+                    "widest ecvt": False}
 
 # How many of the hardest go into the fixtures, per side.
 NARROW_PER_DIGITS = 6
@@ -60,6 +62,7 @@ BEYOND_PER_DIGITS = 3  # where non-ties come within the bound: the nearest beyon
 TIES_PER_END = 2  # from the lowest and the highest binades that have one
 TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
               ("wide ecvt", WIDE_MAX_DIGITS), ("wider ecvt", WIDER_MIN_DIGITS), ("wider ecvt", WIDER_MAX_DIGITS),
+              ("widest ecvt", WIDEST_MIN_DIGITS), ("widest ecvt", WIDEST_MAX_DIGITS),
               ("scaled fcvt", FCVT_REACH_MIN), ("scaled fcvt", FCVT_REACH_MAX)]
 
 # A record is a tuple indexed by these: path and group name the row of the report (group: the
@@ -175,7 +178,7 @@ def bound(path, group):
     """The path's bound on how far its product may overshoot R, where its power is inexact: the
     relative error times the largest number it scales to. Narrow ecvt scales to X < 2 10^n, which
     is R or, where the estimate d is one short, 10 R (whose overshoot is then ten times R's); fcvt
-    to R < 2 10^(d + places + 1); wide and wider ecvt to R < 10^n, taken as 2 10^n too."""
+    to R < 2 10^(d + places + 1); the wide forms' ecvt to R < 10^n, taken as 2 10^n too."""
     if path == "scaled fcvt":
         return 2 * Fraction(10) ** (group + 1) / (1 << NARROW_BITS_OFF)
     return Fraction(2 * 10**group, 1 << BITS_OFF[path])
@@ -187,13 +190,15 @@ def calls(binade):
     q, lo, hi, d = binade
     for mlo, mhi, D in pieces(q, lo, hi):
         assert D in (d, d + 1), (q, D, d)
-        for n in range(1, WIDER_MAX_DIGITS + 1):
+        for n in range(1, WIDEST_MAX_DIGITS + 1):
             if n <= NARROW_MAX_DIGITS:
                 yield "scaled ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(n - 1 - d, NARROW_POWER_BITS)
             elif n <= WIDE_MAX_DIGITS:
                 yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDE_POWER_BITS)
-            else:
+            elif n <= WIDER_MAX_DIGITS:
                 yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDER_POWER_BITS)
+            else:
+                yield "widest ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDEST_POWER_BITS)
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
         places = reach - d
         yield "scaled fcvt", reach, places, places, lo, hi, None, power_is_exact(places, NARROW_POWER_BITS)
@@ -278,7 +283,8 @@ def choose_fixtures(rows, beyond_rows):
         label = f"scaled ecvt, {n} digit{'s' if n > 1 else ''}"
         chosen += [(label, r) for r in hardest(rows[("scaled ecvt", n)], NARROW_PER_DIGITS)]
     for path, low, high in (("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
-                            ("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS)):
+                            ("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS),
+                            ("widest ecvt", WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS)):
         for n in range(low, high + 1):
             for exact in (False, True):
                 label = f"{path}, {n} digits, {'exact' if exact else 'inexact'} power"
@@ -401,7 +407,8 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow), R 2^-191 (wide) or R 2^-319 (wider) as well, the overshoot of that very R.")
+    print("come within R 2^-127 (narrow), R 2^-191 (wide), R 2^-319 (wider) or R 2^-383 (widest) as well, the")
+    print("overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")
     for (path, group), rs in sorted(rows.items()):

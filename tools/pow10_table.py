@@ -5,7 +5,8 @@
 Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127,
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. A second table holds the low word
 of each power to 192 bits, whose top 128 bits are c_k or one less, and a third the low two
-words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less.
+words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less, and a
+fourth the low word of each power to 384 bits, whose top 320 bits are the 320-bit power or one less.
 `--check` compares with the committed file instead of writing it."""
 import math
 import re
@@ -190,6 +191,19 @@ def render():
     lines += [
         "};",
         "",
+        "// kPow10WidestLow[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 383)),",
+        "// 10^k to 384 bits, rounded up; its top 320 bits are the 320-bit power (kPow10, kPow10Low and",
+        "// kPow10WiderLow), less 1 where this word is not 0.",
+        f"inline constexpr std::uint64_t kPow10WidestLow[{K_MAX - K_MIN + 1}] = {{",
+    ]
+    for k in range(K_MIN, K_MAX + 1):
+        c5, c6 = entry(k, 320), entry(k, 384)
+        low = c6 & mask
+        assert c6 >> 64 == c5 - (1 if low != 0 else 0), k
+        lines.append(f"    0x{low:016x},  // 10^{k}")
+    lines += [
+        "};",
+        "",
         f"constexpr int kDecimalThresholdMin = {EST_MIN};",
         f"constexpr int kDecimalThresholdKeyBias = {KEY_BIAS};",
         "",
@@ -212,7 +226,7 @@ def main():
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: 3 x {K_MAX - K_MIN + 1} entries; "
+            f"{target.name} matches: 4 x {K_MAX - K_MIN + 1} entries; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
         )
