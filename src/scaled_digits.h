@@ -96,15 +96,17 @@ inline int exact_log10(const Value &v) {
 }
 
 // A whole number below 2^64 needs no product: its digits are its own, and those that a
-// call asks for past them are zeros. Whole is set when v is one.
+// call asks for past them are zeros. Whole is set when v is one. The test is one branch, and
+// a steady one: whether a value lies in the range is as good as random for data that spans 1
+// (ecvt and fcvt of measurements), whether it is whole is not. With u = q + 52 from 0 to 63,
+// (m << 12) << u holds the bits of m below the point, at the top: those at and above it shift
+// out.
 inline bool whole_number(const Value &v, std::uint64_t *whole) {
-  if (static_cast<unsigned>(v.q + 52) > 63) return false;  // q outside -52 to 11
-  if (v.q >= 0) {
-    *whole = v.m << v.q;
-    return true;
-  }
-  *whole = v.m >> -v.q;
-  return (*whole << -v.q) == v.m;
+  const auto u = static_cast<unsigned>(v.q + 52);
+  const std::uint64_t below_point = (v.m << 12) << (u & 63);
+  if ((below_point | (u >> 6)) != 0) return false;  // u >> 6: not 0 for q outside -52 to 11
+  *whole = v.q >= 0 ? v.m << v.q : v.m >> -v.q;
+  return true;
 }
 
 // 24 zeros at out, in three whole words (the buffer has the room): the zeros after a whole
