@@ -123,16 +123,48 @@ constexpr Uint128 add(Uint128 a, Uint128 b) {
   return {a.hi + b.hi + (lo < b.lo ? 1 : 0), lo};
 }
 
+// A number of many words times one factor, a word at a time from the bottom: each call of
+// next gives the product's next word, and carry what is left above them. The carry is held in
+// the native 128-bit type where there is one, which the compiler keeps in a register pair (a
+// two-word struct carried from step to step may go through the stack).
+class WordProducts {
+ public:
+  explicit constexpr WordProducts(std::uint64_t factor) : factor_(factor) {}
+
+  constexpr std::uint64_t next(std::uint64_t word) {
+#if EFGCVT_NATIVE_UINT128
+    carry_ = static_cast<Native>(word) * factor_ + (carry_ >> 64);
+    return static_cast<std::uint64_t>(carry_);
+#else
+    carry_ = add(multiply(word, factor_), carry_.hi);
+    return carry_.lo;
+#endif
+  }
+
+  [[nodiscard]] constexpr std::uint64_t carry() const {
+#if EFGCVT_NATIVE_UINT128
+    return static_cast<std::uint64_t>(carry_ >> 64);
+#else
+    return carry_.hi;
+#endif
+  }
+
+ private:
+  std::uint64_t factor_;
+#if EFGCVT_NATIVE_UINT128
+  __extension__ using Native = unsigned __int128;
+  Native carry_ = 0;
+#else
+  Uint128 carry_{0, 0};
+#endif
+};
+
 // The count words at words (least significant first) times factor, in place; returns the
 // word that carries out of the top.
 constexpr std::uint64_t multiply_words(std::uint64_t *words, int count, std::uint64_t factor) {
-  std::uint64_t carry = 0;
-  for (int i = 0; i < count; ++i) {
-    const Uint128 p = add(multiply(words[i], factor), carry);
-    words[i] = p.lo;
-    carry = p.hi;
-  }
-  return carry;
+  WordProducts products(factor);
+  for (int i = 0; i < count; ++i) words[i] = products.next(words[i]);
+  return products.carry();
 }
 
 }  // namespace efgcvt

@@ -156,26 +156,29 @@ template <int kWords>
   // Y = v * 10^(18 - d), exactly m times the power.
   const int d = scaled::exact_log10(v);
   const WidePower<kWords> c = wide_power<kWords>(kHeadDigits - 1 - d);
-  // y: a zero word, then the product m * c, in [2^(64 w + 51), 2^(64 w + 53)), in its own
-  // bit positions.
-  std::uint64_t y[size_of(kWords + 2)] = {0};
-  for (int i = 0; i < kWords; ++i) y[i + 1] = c.words[i];
-  y[kWords + 1] = multiply_words(y + 1, kWords, v.m);
-  // Y = m * c / 2^point_in_product. With Y in [2^59, 2^64) (X in [10^18, 10^19)),
-  // point_in_product = log2(m * c / Y) lies in [64 w - 12, 64 w - 7]: below bit 64 w, so the
-  // 64 w bits under the point reach past the product's bit 0, and the zero word supplies
-  // those low bits. The fraction taken there is therefore Y's whole fraction, not a cut one,
-  // and so is each product of it with 10^step below: Y_j has no error beyond that of the
-  // power.
+  // Y = m * c / 2^point_in_product, for the product m * c in [2^(64 w + 51), 2^(64 w + 53)).
+  // With Y in [2^59, 2^64) (X in [10^18, 10^19)), point_in_product = log2(m * c / Y) lies in
+  // [64 w - 12, 64 w - 7]: below bit 64 w, so the 64 w bits under the point reach past the
+  // product's bit 0, and a zero word below the product supplies those low bits. The fraction
+  // taken there is therefore Y's whole fraction, not a cut one, and so is each product of it
+  // with 10^step below: Y_j has no error beyond that of the power.
   const int point_in_product = -(v.q + c.exponent);
   EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 7);
-  // In y the point lies 64 bits higher, in word w at bit 52 to 57: the integer part is the
-  // 64 bits from there, and the fraction's words are those from the same bit of each word
-  // below, all by the same shift, which is never 0.
+  // With the zero word below, the point lies 64 bits higher, in product word w - 1 at bit 52
+  // to 57: the integer part is the 64 bits from there, and the fraction's words are those from
+  // the same bit of each word below, all by the same shift, which is never 0. Each is formed
+  // as the product's words come, in registers.
   const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
-  const std::uint64_t integer = (y[kWords] >> shift) | (y[kWords + 1] << (64 - shift));
+  EFGCVT_HOLDS(shift >= 52 && shift <= 57);
   std::uint64_t fraction[size_of(kWords)];
-  for (int i = 0; i < kWords; ++i) fraction[i] = (y[i] >> shift) | (y[i + 1] << (64 - shift));
+  std::uint64_t below = 0;  // the zero word, then each word of the product in turn
+  WordProducts product(v.m);
+  for (int i = 0; i < kWords; ++i) {
+    const std::uint64_t word = product.next(c.words[i]);
+    fraction[i] = (below >> shift) | (word << (64 - shift));
+    below = word;
+  }
+  const std::uint64_t integer = (below >> shift) | (product.carry() << (64 - shift));
   // Y's integer part reaches 10^19 only for an X a hair below it, within the form's bound:
   // the exact path says how such a value rounds.
   if (integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
