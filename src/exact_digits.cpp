@@ -183,7 +183,12 @@ class Expansion {
     const Uint128 small = multiply(b.m, kPow5.small[k % kPow5Step]);
     const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];
     const int entry_size = kPow5.first[k / kPow5Step + 1] - kPow5.first[k / kPow5Step];
-    std::uint64_t a[kMaxWords] = {};
+    // Each row adds into the two words that the one before it left, and sets the word above:
+    // only the first two need clearing (a string store clearing all of them costs more than
+    // the product of a short entry).
+    std::uint64_t a[kMaxWords];
+    a[0] = 0;
+    a[1] = 0;
     for (int i = 0; i < entry_size; ++i) {
       std::uint64_t carry = 0;
       for (int h = 0; h < 2; ++h) {
