@@ -8,7 +8,6 @@ Outcome wider_digits(const Value &v, const Request &request, char *buf, int *dec
   return wide_form::wide_form_digits<5>(v, request, buf, decpt);
 }
 
-
 Outcome widest_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   return wide_form::wide_form_digits<6>(v, request, buf, decpt);
 }

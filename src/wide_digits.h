@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The wide scaled forms: n digits from one 64 x 192-bit product (19 to 50), 64 x 320 (51 to 80) or 64 x 384 (81 to 110).
+// The wide scaled forms: n digits from one product of m by a 192-, 320- or 384-bit power (19 to 110 digits).
 #ifndef EFGCVT_WIDE_DIGITS_H
 #define EFGCVT_WIDE_DIGITS_H
 
