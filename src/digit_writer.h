@@ -343,8 +343,9 @@ struct HeadAndSixteen {
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits
 // are one word stored whole, with zero bytes after them to out + 8, and no code chosen by
 // the count, which varies from call to call for fcvt's digits of most data; longer ones,
-// whose count is steadier (fcvt of prices, measurements), by write_digits.
-inline int write_significant(std::uint64_t r, char *out) {
+// whose count is steadier (fcvt of prices, measurements), by write_digits. Inline, for the
+// scaled path's fcvt, where a call costs the short band a tenth of its instructions.
+[[gnu::always_inline]] inline int write_significant(std::uint64_t r, char *out) {
   const int count = digit_count(r);
   if (r < 100000000) {
     store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
@@ -352,6 +353,11 @@ inline int write_significant(std::uint64_t r, char *out) {
     write_digits(r, count, out);
   }
   return count;
+}
+
+// write_significant as a call, for the integer path's two writes: one copy of its code.
+[[gnu::noinline]] inline int write_significant_apart(std::uint64_t r, char *out) {
+  return write_significant(r, out);
 }
 
 }  // namespace efgcvt

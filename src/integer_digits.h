@@ -53,7 +53,7 @@ namespace efgcvt {
   }
   int count = 0;
   if (whole != 0) {
-    count = write_significant(whole, buf);
+    count = write_significant_apart(whole, buf);
     if (first_places > 0) write_digits(first, first_places, buf + count);
     *decpt = count;
     count += first_places;
@@ -61,7 +61,7 @@ namespace efgcvt {
     // Below 1: the places' digits without their leading zeros. None is left at most at 19
     // places, since a value of the range is at least 2^-8.
     if (first == 0) return zero_form(request, buf, decpt);
-    count = write_significant(first, buf);
+    count = write_significant_apart(first, buf);
     *decpt = count - first_places;
   }
   if (second_places > 0) write_digits_apart(second, second_places, buf + count);
