@@ -188,13 +188,24 @@ template <int kWords>
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= kHeadDigits && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
-  write_nineteen(integer, buf);
-  for (int at = kHeadDigits; at < n;) {
-    const int step = n - at < kBlockDigits ? n - at : kBlockDigits;
-    const std::uint64_t out = multiply_words(fraction, kWords, kPow10u64[step]);  // the digits carry out
-    write_digits_apart(out, step, buf + at);
-    at += step;
+  // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
+  // out of the fraction times 10^step. All the passes first and the writes after, so that no
+  // call between passes pushes the fraction's words out of registers.
+  // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
+  // out of the fraction times 10^step. All the passes first and the writes after, so that no
+  // call between passes pushes the fraction's words out of registers.
+  constexpr int kMaxPasses = (Form::kMaxDigits - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
+  const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
+  const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
+  std::uint64_t digit_words[size_of(kMaxPasses)];
+  for (int pass = 0; pass < passes; ++pass) {
+    const int step = pass + 1 < passes ? kBlockDigits : last_step;
+    digit_words[pass] = multiply_words(fraction, kWords, kPow10u64[step]);
   }
+  write_nineteen(integer, buf);
+  char *out = buf + kHeadDigits;
+  for (int pass = 0; pass + 1 < passes; ++pass, out += kBlockDigits) write_nineteen(digit_words[pass], out);
+  if (passes > 0) write_digits_apart(digit_words[passes - 1], last_step, out);
   const std::uint64_t top = fraction[kWords - 1];
   if (top - kHalf < Form::kMargin) return Outcome::undecided;
   return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
