@@ -188,9 +188,19 @@ template <int kWords>
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= kHeadDigits && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
+  if (n == kHeadDigits) {  // the head alone: rounded as a number, and written once
+    const std::uint64_t top = fraction[kWords - 1];
+    if (top - kHalf < Form::kMargin) return Outcome::undecided;
+    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+  }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step. All the passes first and the writes after, so that no
   // call between passes pushes the fraction's words out of registers.
+  if (n == kHeadDigits) {  // the head alone: rounded as a number, and written once
+    const std::uint64_t top = fraction[kWords - 1];
+    if (top - kHalf < Form::kMargin) return Outcome::undecided;
+    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+  }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step. All the passes first and the writes after, so that no
   // call between passes pushes the fraction's words out of registers.
