@@ -136,6 +136,25 @@ def check_estimates():
     return RANGES
 
 
+def low_words(name, narrower, bits, comment):
+    """The table of the words that take each power from narrower bits to bits, one or two a k,
+    after checking that the narrower power is the top of the wider one, less 1 where these words
+    are not all 0."""
+    words = (bits - narrower) // 64
+    low_mask = (1 << (64 * words)) - 1
+    word_type = "std::uint64_t" if words == 1 else "Pow10Entry"
+    lines = comment + [f"inline constexpr {word_type} {name}[{K_MAX - K_MIN + 1}] = {{"]
+    for k in range(K_MIN, K_MAX + 1):
+        top, wide = entry(k, narrower), entry(k, bits)
+        low = wide & low_mask
+        assert wide >> (64 * words) == top - (1 if low != 0 else 0), k
+        if words == 1:
+            lines.append(f"    0x{low:016x},  // 10^{k}")
+        else:
+            lines.append(f"    {{0x{low >> 64:016x}, 0x{low & ((1 << 64) - 1):016x}}},  // 10^{k}")
+    return lines + ["};", ""]
+
+
 def render():
     lines = [
         "// SPDX-License-Identifier: MIT",
@@ -162,48 +181,23 @@ def render():
     for k in range(K_MIN, K_MAX + 1):
         c = entry(k)
         lines.append(f"    {{0x{c >> 64:016x}, 0x{c & mask:016x}}},  // 10^{k}")
-    lines += [
-        "};",
-        "",
+    lines += ["};", ""]
+    lines += low_words("kPow10Low", 128, 192, [
         "// kPow10Low[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 191)), 10^k",
         "// to 192 bits, rounded up; its top 128 bits are kPow10's entry, less 1 where this word is",
         "// not 0.",
-        f"inline constexpr std::uint64_t kPow10Low[{K_MAX - K_MIN + 1}] = {{",
-    ]
-    for k in range(K_MIN, K_MAX + 1):
-        c, c3 = entry(k), entry(k, 192)
-        low = c3 & mask
-        assert c3 >> 64 == c - (1 if low != 0 else 0), k
-        lines.append(f"    0x{low:016x},  // 10^{k}")
-    lines += [
-        "};",
-        "",
+    ])
+    lines += low_words("kPow10WiderLow", 192, 320, [
         "// kPow10WiderLow[k - kPow10Min] = {hi, lo}, the low two words of ceil(10^k /",
         "// 2^(floor(log2(10^k)) - 319)), 10^k to 320 bits, rounded up; its top 192 bits are the",
         "// 192-bit power (kPow10 and kPow10Low), less 1 where these two words are not both 0.",
-        f"inline constexpr Pow10Entry kPow10WiderLow[{K_MAX - K_MIN + 1}] = {{",
-    ]
-    for k in range(K_MIN, K_MAX + 1):
-        c3, c5 = entry(k, 192), entry(k, 320)
-        low = c5 & ((1 << 128) - 1)
-        assert c5 >> 128 == c3 - (1 if low != 0 else 0), k
-        lines.append(f"    {{0x{low >> 64:016x}, 0x{low & mask:016x}}},  // 10^{k}")
-    lines += [
-        "};",
-        "",
+    ])
+    lines += low_words("kPow10WidestLow", 320, 384, [
         "// kPow10WidestLow[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 383)),",
         "// 10^k to 384 bits, rounded up; its top 320 bits are the 320-bit power (kPow10, kPow10Low and",
         "// kPow10WiderLow), less 1 where this word is not 0.",
-        f"inline constexpr std::uint64_t kPow10WidestLow[{K_MAX - K_MIN + 1}] = {{",
-    ]
-    for k in range(K_MIN, K_MAX + 1):
-        c5, c6 = entry(k, 320), entry(k, 384)
-        low = c6 & mask
-        assert c6 >> 64 == c5 - (1 if low != 0 else 0), k
-        lines.append(f"    0x{low:016x},  // 10^{k}")
+    ])
     lines += [
-        "};",
-        "",
         f"constexpr int kDecimalThresholdMin = {EST_MIN};",
         f"constexpr int kDecimalThresholdKeyBias = {KEY_BIAS};",
         "",
