@@ -134,7 +134,7 @@ struct WideForm<5> {
 // within the bound (3,140 binades at 110 digits), and with a band of one unit the near-tie
 // fixtures get wrong digits. Below 97 digits no non-tie comes within it: margin. A value lands
 // in it about once in 2^17 calls, which costs an exact path's time, no more. (Past 110 digits
-// the bound would pass 2^-14 and grow tenfold a digit: there the exact path is the cheaper.)
+// the bound grows tenfold a digit, to 2^-14 at 111 and 2^-1 at 115: the exact path takes over.)
 template <>
 struct WideForm<6> {
   [[maybe_unused]] static constexpr int kMinDigits = kWiderMaxDigits + 1;
@@ -188,18 +188,17 @@ template <int kWords>
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= kHeadDigits && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
-  if (n == kHeadDigits) {  // the head alone: rounded as a number, and written once
+  if (n == kHeadDigits) {
+    // The head alone: rounded as a number, by the one rule, and written once; a carry out of
+    // it (rare) is left to the rounding step below, with no passes, which writes the new first
+    // digit.
     const std::uint64_t top = fraction[kWords - 1];
     if (top - kHalf < Form::kMargin) return Outcome::undecided;
-    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
-  }
-  // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
-  // out of the fraction times 10^step. All the passes first and the writes after, so that no
-  // call between passes pushes the fraction's words out of registers.
-  if (n == kHeadDigits) {  // the head alone: rounded as a number, and written once
-    const std::uint64_t top = fraction[kWords - 1];
-    if (top - kHalf < Form::kMargin) return Outcome::undecided;
-    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+    const std::uint64_t rounded = integer + rounds_up(tail_of(top), integer);
+    if (rounded < kPow10u64[kHeadDigits]) {
+      write_nineteen(rounded, buf);
+      return complete(request, buf, kHeadDigits, radix_position, decpt);
+    }
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step. All the passes first and the writes after, so that no
