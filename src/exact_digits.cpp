@@ -147,20 +147,26 @@ class Expansion {
     const QuotientRemainder w = divide_by_block(high, b.m << r);
     const std::uint64_t *entry = kPow2.words + kPow2.first[j];
     const int entry_size = kPow2.first[j + 1] - kPow2.first[j];
-    std::uint64_t carry = 0;  // into the next column: below 10^19 + 2^54 + 2
-    int size = 0;
-    for (int i = 0; i <= entry_size; ++i) {
-      Uint128 column{0, 0};
-      if (i < entry_size) column = multiply(entry[i], w.remainder);
-      if (i > 0) column = add(column, multiply(entry[i - 1], w.quotient));
-      // Each column is divided on its own, so that the divisions do not wait for each
-      // other; the carry from below then joins its remainder.
-      const QuotientRemainder qr = divide_by_block(column.hi, column.lo);
+    // Column i is entry[i] * w.remainder + entry[i - 1] * w.quotient plus the carry from
+    // below; the first and the last have one product each. Each column between is divided
+    // on its own, so that the divisions do not wait for each other, and the carry then joins
+    // its remainder (the carry added before the division puts all of them in one chain).
+    Uint128 column = multiply(entry[0], w.remainder);
+    QuotientRemainder qr = divide_by_block(column.hi, column.lo);
+    words_[0] = qr.remainder;
+    std::uint64_t carry = qr.quotient;
+    for (int i = 1; i < entry_size; ++i) {
+      column = sum_of_products(entry[i], w.remainder, entry[i - 1], w.quotient);
+      qr = divide_by_block(column.hi, column.lo);
       const QuotientRemainder joined = add_below_two_blocks(qr.remainder, carry);
-      words_[size++] = joined.remainder;
+      words_[i] = joined.remainder;
       carry = qr.quotient + joined.quotient;
     }
-    words_[size++] = carry;
+    column = add(multiply(entry[entry_size - 1], w.quotient), carry);
+    qr = divide_by_block(column.hi, column.lo);
+    words_[entry_size] = qr.remainder;
+    int size = entry_size + 1;
+    words_[size++] = qr.quotient;
     while (size > 1 && words_[size - 1] == 0) --size;  // N >= 2^52: some word is not zero
     low_ = 0;
     while (low_ < size - 1 && words_[low_] == 0) ++low_;

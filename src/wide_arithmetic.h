@@ -90,13 +90,17 @@ constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t lo
 
 // remainder + carry for remainder < 10^19 and carry < 10^19 + 2^54 + 2, a sum below
 // 2 * 10^19 + 2^54 + 2 that may pass 2^64: as blocks of 10^19 (at most 2) and what is
-// left, without a branch.
+// left. Without a branch: whether the sum passes a block varies from column to column, and
+// a branch on it mispredicts.
 constexpr QuotientRemainder add_below_two_blocks(std::uint64_t remainder, std::uint64_t carry) {
-  const std::uint64_t sum = remainder + carry;  // the true sum is 2^64 more when this wraps
-  const std::uint64_t first = (sum < remainder || sum >= kBlock) ? 1 : 0;
-  const std::uint64_t once = sum - ((0 - first) & kBlock);  // below 10^19 + 2^54 + 2
-  const std::uint64_t second = once >= kBlock ? 1 : 0;
-  return {first + second, once - ((0 - second) & kBlock)};
+  // The true sum is 2^64 more when the word sum wraps: it is then at least 2^64 > 10^19 (and
+  // the word sum below 10^19), and at least 2 * 10^19 when the word sum reaches
+  // 2 * 10^19 - 2^64, which is 2 * kBlock in word arithmetic.
+  const std::uint64_t sum = remainder + carry;
+  const std::uint64_t wrapped = sum < remainder ? 1 : 0;
+  const std::uint64_t blocks = (wrapped | static_cast<std::uint64_t>(sum >= kBlock)) +
+                               (wrapped & static_cast<std::uint64_t>(sum >= 2 * kBlock));
+  return {blocks, sum - blocks * kBlock};
 }
 
 // The low 64 bits of (high:low) >> shift, 0 <= shift < 64: one double shift where the
@@ -121,6 +125,19 @@ constexpr Uint128 add(Uint128 a, std::uint64_t b) {
 constexpr Uint128 add(Uint128 a, Uint128 b) {
   const std::uint64_t lo = a.lo + b.lo;
   return {a.hi + b.hi + (lo < b.lo ? 1 : 0), lo};
+}
+
+// a * b + c * d, for operands whose sum the caller knows to be below 2^128. In the native
+// type where there is one: the two-word struct that multiply returns makes g++ pass the sum
+// through the stack.
+constexpr Uint128 sum_of_products(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+#if EFGCVT_NATIVE_UINT128
+  __extension__ using native = unsigned __int128;
+  const native sum = static_cast<native>(a) * b + static_cast<native>(c) * d;
+  return {static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum)};
+#else
+  return add(multiply(a, b), multiply(c, d));
+#endif
 }
 
 // A number of many words times one factor, a word at a time from the bottom: each call of
