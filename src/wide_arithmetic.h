@@ -98,8 +98,8 @@ constexpr QuotientRemainder add_below_two_blocks(std::uint64_t remainder, std::u
   // 2 * 10^19 - 2^64, which is 2 * kBlock in word arithmetic.
   const std::uint64_t sum = remainder + carry;
   const std::uint64_t wrapped = sum < remainder ? 1 : 0;
-  const std::uint64_t blocks = (wrapped | static_cast<std::uint64_t>(sum >= kBlock)) +
-                               (wrapped & static_cast<std::uint64_t>(sum >= 2 * kBlock));
+  const std::uint64_t blocks =
+      (wrapped | static_cast<std::uint64_t>(sum >= kBlock)) + (wrapped & static_cast<std::uint64_t>(sum >= 2 * kBlock));
   return {blocks, sum - blocks * kBlock};
 }
 
