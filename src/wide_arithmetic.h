@@ -95,11 +95,12 @@ constexpr QuotientRemainder divide_by_block(std::uint64_t high, std::uint64_t lo
 constexpr QuotientRemainder add_below_two_blocks(std::uint64_t remainder, std::uint64_t carry) {
   // The true sum is 2^64 more when the word sum wraps: it is then at least 2^64 > 10^19 (and
   // the word sum below 10^19), and at least 2 * 10^19 when the word sum reaches
-  // 2 * 10^19 - 2^64, which is 2 * kBlock in word arithmetic.
+  // 2 * 10^19 - 2^64.
+  constexpr std::uint64_t kTwoBlocksPastWord = kBlock - (0 - kBlock);  // 2 * 10^19 - 2^64
   const std::uint64_t sum = remainder + carry;
   const std::uint64_t wrapped = sum < remainder ? 1 : 0;
-  const std::uint64_t blocks =
-      (wrapped | static_cast<std::uint64_t>(sum >= kBlock)) + (wrapped & static_cast<std::uint64_t>(sum >= 2 * kBlock));
+  const std::uint64_t blocks = (wrapped | static_cast<std::uint64_t>(sum >= kBlock)) +
+                               (wrapped & static_cast<std::uint64_t>(sum >= kTwoBlocksPastWord));
   return {blocks, sum - blocks * kBlock};
 }
 
