@@ -53,12 +53,12 @@ constexpr Pow2Table make_pow2_table() {
 constexpr Pow2Table kPow2 = make_pow2_table();
 static_assert(kPow2.first[kPow2Entries] == kPow2Words, "the table is full");
 
-// 5^(27 j) for 0 <= j <= 11 in binary (least significant word first), and 5^r for r < 27:
-// a value below 1 is scaled by 10^k, k <= 323, and its numerator takes a factor
+// 5^(27 j) for 0 <= j <= 12 in binary (least significant word first), and 5^r for r < 27:
+// a value below 1 is scaled by 10^k, k <= 341, and its numerator takes a factor
 // 5^k = 5^(k mod 27) 5^(27 j). 5^27 < 2^63, so entry j has at most j words (one for j = 0).
 constexpr int kPow5Step = 27;
-constexpr int kPow5Entries = 12;
-constexpr int kPow5Words = 67;
+constexpr int kPow5Entries = 13;
+constexpr int kPow5Words = 79;
 
 struct Pow5Table {
   std::uint64_t words[kPow5Words];
@@ -94,10 +94,12 @@ static_assert(kPow5.first[kPow5Entries] == kPow5Words, "the table is full");
 // Room for the largest multi-word number below. A whole value's product with entry j
 // (j + 1 words, j <= 15 since q <= 971) takes j + 3 words before its top zero words are
 // dropped: 18. A fraction's A * 2^shift takes ceil(s / 64) + 1 words, s = -(q + k), which
-// is largest for the smallest subnormal, q = -1126 and k = 323: 14.
+// is largest for the smallest subnormal, q = -1126 and k = 341: 14; A itself, the product of
+// two words and an entry of at most 12, as many.
 constexpr int kMaxWords = 18;
 static_assert(kMaxWords == 971 / 64 + 3, "the largest whole value");
-static_assert((1126 - 323 + 63) / 64 + 1 <= kMaxWords, "the smallest subnormal");
+static_assert((1126 - 341 + 63) / 64 + 1 <= kMaxWords, "the smallest subnormal");
+static_assert(kPow5.first[kPow5Entries] - kPow5.first[kPow5Entries - 1] + 2 <= kMaxWords, "the largest product");
 
 // The exact decimal expansion of a positive finite double, read once from the first
 // significant digit: a head of 1 to 19 digits, then words of 19 digits each.
@@ -177,14 +179,16 @@ class Expansion {
   }
 
   // Below 2^53 with a fraction: v * 10^k = A / 2^s exactly, with A = m * 5^k and
-  // s = -(q + k) > 0. A value below 1 (q < -52) takes k = -(d + 1) >= 0, d the estimate
-  // of floor(log10(v)), which brings it to [0.1, 2), since 10^d <= v < 2 * 10^(d+1);
-  // others take k = 0. The fraction A mod 2^s is shifted up to fill whole words; each
-  // further word of digits is what carries out of it times 10^19.
+  // s = -(q + k) > 0. A value below 1 (q < -52) takes k = 17 - d > 0, d the estimate of
+  // floor(log10(v)), which brings it to [10^17, 2 * 10^18), since 10^d <= v < 2 * 10^(d+1):
+  // its integer part is the first 18 or 19 digits, with no product for them, and s is still
+  // at least 35. Others take k = 0: v itself, at least 1. The fraction A mod 2^s is
+  // shifted up to fill whole words; each further word of digits is what carries out of it
+  // times 10^19.
   void start_fraction(const Value &b) {
     fraction_ = true;
     int k = 0;
-    if (b.q < -52) k = -(floor_log10_pow2(b.q + 52) + 1);  // floor(log10(v)) or one less, plus one
+    if (b.q < -52) k = kBlockDigits - 2 - floor_log10_pow2(b.q + 52);
     // A = (m * 5^(k mod 27)) * 5^(27 j): two words times one entry.
     const Uint128 small = multiply(b.m, kPow5.small[k % kPow5Step]);
     const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];
@@ -220,15 +224,10 @@ class Expansion {
     }
     low_ = 0;
     while (low_ < size_ && words_[low_] == 0) ++low_;
-    if (integer != 0) {
-      head_ = integer;
-      head_digits_ = digit_count(integer);
-      decpt_ = head_digits_ - k;
-    } else {  // 0.1 <= v * 10^k < 1: the first word has 19 digits, no leading zero
-      head_ = next_word();
-      head_digits_ = digit_count(head_);
-      decpt_ = head_digits_ - kBlockDigits - k;
-    }
+    EFGCVT_HOLDS(integer != 0);
+    head_ = integer;
+    head_digits_ = digit_count(integer);
+    decpt_ = head_digits_ - k;
   }
 
   // Whole values: words_[0 .. next_] in base 10^19, still to be read from next_ down;
