@@ -167,8 +167,8 @@ class Expansion {
     column = add(multiply(entry[entry_size - 1], w.quotient), carry);
     qr = divide_by_block(column.hi, column.lo);
     words_[entry_size] = qr.remainder;
-    int size = entry_size + 1;
-    words_[size++] = qr.quotient;
+    words_[entry_size + 1] = qr.quotient;
+    int size = entry_size + 2;
     while (size > 1 && words_[size - 1] == 0) --size;  // N >= 2^52: some word is not zero
     low_ = 0;
     while (low_ < size - 1 && words_[low_] == 0) ++low_;
