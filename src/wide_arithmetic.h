@@ -104,11 +104,15 @@ constexpr QuotientRemainder add_below_two_blocks(std::uint64_t remainder, std::u
   return {blocks, sum - blocks * kBlock};
 }
 
-// The low 64 bits of (high:low) >> shift, 0 <= shift < 64: one double shift where the
-// compiler has a 128-bit integer, once it is told that the shift is below 64 (else it adds a
-// test and a conditional move for the shifts by 64 to 127).
-constexpr std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift) {
-#if EFGCVT_NATIVE_UINT128
+// The low 64 bits of (high:low) >> shift, 0 <= shift < 64: one double shift. On x86-64 it is
+// written as that instruction, which shifts by 0 as well: g++ makes the 128-bit shift three
+// shifts, a test and a conditional move even when told that the shift is below 64. Run time
+// only, for the scaled path's product.
+inline std::uint64_t shift_right(std::uint64_t high, std::uint64_t low, unsigned shift) {
+#if defined(__x86_64__) && EFGCVT_NATIVE_UINT128
+  __asm__("shrdq %%cl, %1, %0" : "+r"(low) : "r"(high), "c"(shift) : "cc");
+  return low;
+#elif EFGCVT_NATIVE_UINT128
   __extension__ using native = unsigned __int128;
   if (shift >= 64) __builtin_unreachable();
   return static_cast<std::uint64_t>(((static_cast<native>(high) << 64) | low) >> shift);
