@@ -230,14 +230,13 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
 }
 
-}  // namespace
-
-// Each routine holds its common case inline, the scaled path's try for the short band into a
+// Each routine's body holds its common case inline, the scaled path's try for the short band into a
 // buffer with room for its whole-word writes, and calls out for anything else, starting again
 // from the value: so the common case keeps nothing of the value or the request in memory for
 // the calls of other paths, and a longer call is one jump from the start (ecvt's to
 // ecvt_long, the rest to the routine's rest). A try that hands on is rare.
-int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+[[gnu::always_inline]] inline int ecvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
+                                            std::size_t len) {
   if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(value);
     *sign = v.sign;
@@ -251,7 +250,8 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
   return ecvt_rest(value, ndigit, decpt, sign, buf, len);
 }
 
-int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+[[gnu::always_inline]] inline int fcvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
+                                            std::size_t len) {
   if (len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(value);
     *sign = v.sign;
@@ -267,6 +267,33 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
     }
   }
   return fcvt_rest(value, ndigit, decpt, sign, buf, len);
+}
+
+// The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
+constexpr std::size_t kResultSize = 323;
+char ecvt_result_buffer[kResultSize];
+char fcvt_result_buffer[kResultSize];
+
+}  // namespace
+
+int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+  return ecvt_into(value, ndigit, decpt, sign, buf, len);
+}
+
+int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
+  return fcvt_into(value, ndigit, decpt, sign, buf, len);
+}
+
+// The bodies again, each for the one buffer whose address and size the compiler knows: the
+// checks of buf and len fold away, and the address takes no register.
+char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
+  (void)ecvt_into(value, ndigit, decpt, sign, ecvt_result_buffer, kResultSize);
+  return ecvt_result_buffer;
+}
+
+char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
+  (void)fcvt_into(value, ndigit, decpt, sign, fcvt_result_buffer, kResultSize);
+  return fcvt_result_buffer;
 }
 
 #if defined(EFGCVT_PATH_ENTRY)

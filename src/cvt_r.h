@@ -22,6 +22,11 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
 // value rounded half to even to a multiple of 10^-ndigit, from its first significant digit.
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept;
 
+// ecvt and fcvt themselves: ecvt_r or fcvt_r into a 323-byte buffer of the routine's own, one
+// for each, whose address they return.
+char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept;
+char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept;
+
 #if defined(EFGCVT_PATH_ENTRY)
 // One digit path alone, for the tests' builds of the engine: what it makes of a finite
 // nonzero value and a call of ecvt_r or fcvt_r with buf and len (at least 2), as the

@@ -40,15 +40,11 @@ constexpr int kGcvtLongestPrecision = 767;
 extern "C" {
 
 EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  static char buf[323];
-  (void)efgcvt::ecvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
-  return buf;
+  return efgcvt::ecvt_result(value, ndigit, decpt, sign);
 }
 
 EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  static char buf[323];
-  (void)efgcvt::fcvt_r(value, ndigit, decpt, sign, buf, sizeof buf);
-  return buf;
+  return efgcvt::fcvt_result(value, ndigit, decpt, sign);
 }
 
 EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW {

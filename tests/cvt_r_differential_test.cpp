@@ -85,6 +85,30 @@ void expect_path_shares(int shard) {
 }
 #endif
 
+struct Got {
+  const char *routine;
+  const char *digits;
+  int decpt;
+  int sign;
+  int status;
+};
+
+// One call into buf, with len; or, where own_buffer is set, through ecvt and fcvt's own
+// routines, the same bodies compiled for their own 323-byte buffers, which give no status
+// (the reference's stands in for it).
+Got convert(bool is_ecvt, bool own_buffer, double value, int ndigit, std::vector<char> &buf, std::size_t len,
+            int expected_status) {
+  Got got{nullptr, buf.data(), 0, 0, expected_status};
+  if (own_buffer) {
+    got.routine = is_ecvt ? "ecvt_result" : "fcvt_result";
+    got.digits = (is_ecvt ? efgcvt::ecvt_result : efgcvt::fcvt_result)(value, ndigit, &got.decpt, &got.sign);
+  } else {
+    got.routine = is_ecvt ? "ecvt_r" : "fcvt_r";
+    got.status = (is_ecvt ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &got.decpt, &got.sign, buf.data(), len);
+  }
+  return got;
+}
+
 TEST_P(Differential, MatchesExactReference) {
   const std::uint64_t seed = base_seed() + static_cast<std::uint64_t>(GetParam());
   Generator gen(seed);
@@ -98,21 +122,18 @@ TEST_P(Differential, MatchesExactReference) {
     for (int routine = 0; routine < 2; ++routine) {
       const int ndigit = routine == 0 ? gen.ecvt_ndigit() : gen.fcvt_ndigit();
       const std::size_t len = gen.len();
-      int decpt = 0;
-      int sign = 0;
-      const int status =
-          (routine == 0 ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &decpt, &sign, buf.data(), len);
       const reference::Result want = (routine == 0 ? reference::ecvt_r : reference::fcvt_r)(value, ndigit, len);
-      const bool same =
-          (len == 0 || want.digits == buf.data()) && decpt == want.decpt && sign == want.sign && status == want.status;
+      const Got got = convert(routine == 0, len == 323 && (i & 1) != 0, value, ndigit, buf, len, want.status);
+      const bool same = (len == 0 || want.digits == got.digits) && got.decpt == want.decpt && got.sign == want.sign &&
+                        got.status == want.status;
       if (!same) {
         ++failures;
         std::uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
-        ADD_FAILURE() << (routine == 0 ? "ecvt_r" : "fcvt_r") << "(" << std::hexfloat << value << std::defaultfloat
-                      << " [bits 0x" << std::hex << bits << std::dec << "], " << ndigit << ", len " << len
-                      << ")\n  got  \"" << (len == 0 ? "" : buf.data()) << "\" decpt " << decpt << " sign " << sign
-                      << " status " << status << "\n  want \"" << want.digits << "\" decpt " << want.decpt << " sign "
+        ADD_FAILURE() << got.routine << "(" << std::hexfloat << value << std::defaultfloat << " [bits 0x" << std::hex
+                      << bits << std::dec << "], " << ndigit << ", len " << len << ")\n  got  \""
+                      << (len == 0 ? "" : got.digits) << "\" decpt " << got.decpt << " sign " << got.sign << " status "
+                      << got.status << "\n  want \"" << want.digits << "\" decpt " << want.decpt << " sign "
                       << want.sign << " status " << want.status << "\n  replay with EFGCVT_SEED=" << base_seed()
                       << " (shard " << GetParam() << ")";
       }

@@ -2,6 +2,8 @@
 // ecvt and fcvt over the real engine: their buffers, and the 323-byte limit seen through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "efgcvt.h"
@@ -22,7 +24,13 @@ TEST(Fronts, EachFunctionReturnsItsOwnBufferEveryTime) {
   char *const f2 = fcvt(0.5, 1, &decpt, &sign);
   EXPECT_EQ(f1, f2);
   EXPECT_STREQ(f1, "5");
-  EXPECT_NE(e1, f1);
+
+  // Also from a call whose result is cut to the buffer, which the routine reports as failed.
+  EXPECT_EQ(ecvt(0.1, 400, &decpt, &sign), e1);
+  EXPECT_EQ(fcvt(1e308, 400, &decpt, &sign), f1);
+  const auto low = std::min(reinterpret_cast<std::uintptr_t>(e1), reinterpret_cast<std::uintptr_t>(f1));
+  const auto high = std::max(reinterpret_cast<std::uintptr_t>(e1), reinterpret_cast<std::uintptr_t>(f1));
+  EXPECT_GE(high - low, 323u) << "the two buffers overlap";
 }
 
 TEST(Fronts, OneFunctionLeavesTheOthersResultAlone) {

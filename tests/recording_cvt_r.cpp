@@ -10,7 +10,6 @@ namespace recording {
 
 Call ecvt_call;
 Call fcvt_call;
-int status_to_return = 0;
 
 void mark(char *buf, int n) {
   for (std::size_t i = 0; i + 1 < kMarkSize; ++i)
@@ -20,17 +19,19 @@ void mark(char *buf, int n) {
 
 namespace {
 
-int record(Call &call, double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+char ecvt_buffer[kMarkSize];
+char fcvt_buffer[kMarkSize];
+
+char *record(Call &call, double value, int ndigit, int *decpt, int *sign, char *buf) {
   ++call.calls;
   std::memcpy(&call.value_bits, &value, sizeof value);
   call.ndigit = ndigit;
   call.decpt = decpt;
   call.sign = sign;
   call.buf = buf;
-  call.len = len;
   std::memcpy(call.seen, buf, kMarkSize);
   mark(buf, call.calls);
-  return status_to_return;
+  return buf;
 }
 
 }  // namespace
@@ -38,12 +39,12 @@ int record(Call &call, double value, int ndigit, int *decpt, int *sign, char *bu
 
 namespace efgcvt {
 
-int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return recording::record(recording::ecvt_call, value, ndigit, decpt, sign, buf, len);
+char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
+  return recording::record(recording::ecvt_call, value, ndigit, decpt, sign, recording::ecvt_buffer);
 }
 
-int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return recording::record(recording::fcvt_call, value, ndigit, decpt, sign, buf, len);
+char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
+  return recording::record(recording::fcvt_call, value, ndigit, decpt, sign, recording::fcvt_buffer);
 }
 
 }  // namespace efgcvt

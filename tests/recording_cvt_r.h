@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A stand-in for the digit routines that records each call and leaves a mark in the buffer.
+// A stand-in for the digit routines that records each call and leaves a mark in the buffer it returns.
 #ifndef EFGCVT_TESTS_RECORDING_CVT_R_H
 #define EFGCVT_TESTS_RECORDING_CVT_R_H
 
@@ -16,14 +16,12 @@ struct Call {
   int ndigit = 0;
   int *decpt = nullptr;
   int *sign = nullptr;
-  char *buf = nullptr;
-  std::size_t len = 0;
+  char *buf = nullptr;        // the routine's buffer, which it returns
   char seen[kMarkSize] = {};  // the buffer as the routine found it
 };
 
 extern Call ecvt_call;
 extern Call fcvt_call;
-extern int status_to_return;  // what both routines return
 
 // The bytes the stand-in writes into a buffer on its n-th call (all nonzero but the last).
 void mark(char *buf, int n);
