@@ -314,6 +314,25 @@ struct HeadAndSixteen {
   }
 }
 
+// write_digits at the start of a path's buffer, which has room past out + 16: the same
+// digits, and bytes past them to out + 16 may be overwritten. Nine to sixteen digits are
+// then one vector, shifted whole (a 128-bit shift by 8 to 56 bits, built from the lanes'
+// 64-bit shifts) and stored once, with no move of the digits to general registers.
+[[gnu::always_inline]] inline void write_digits_with_room(std::uint64_t r, int count, char *out) {
+#if EFGCVT_DIGITS_IN_VECTORS
+  if (count > 8 && count <= 16) {
+    const std::uint64_t upper = divide_by_pow10<8>(r);
+    const __m128i digits = sixteen_digits(upper, r - upper * 100000000);
+    const int drop = 8 * (16 - count);  // bits; a lane shifted by 64 becomes 0
+    const __m128i down = _mm_srl_epi64(digits, _mm_cvtsi32_si128(drop));
+    const __m128i across = _mm_srli_si128(_mm_sll_epi64(digits, _mm_cvtsi32_si128(64 - drop)), 8);
+    store_sixteen(_mm_or_si128(down, across), out);
+    return;
+  }
+#endif
+  write_digits(r, count, out);
+}
+
 // The count digits of r, 17 <= count <= 20, with its head written with no code chosen by the
 // count: four digits with leading zeros, those before the count's dropped, in one word whose
 // tail the sixteen then overwrite. (The head is below 1845, as r < 2^64, and
@@ -343,14 +362,15 @@ struct HeadAndSixteen {
 // The digits of r > 0 without leading zeros at out, and their count. Up to eight digits
 // are one word stored whole, with zero bytes after them to out + 8, and no code chosen by
 // the count, which varies from call to call for fcvt's digits of most data; longer ones,
-// whose count is steadier (fcvt of prices, measurements), by write_digits. Inline, for the
-// scaled path's fcvt, where a call costs the short band a tenth of its instructions.
+// whose count is steadier (fcvt of prices, measurements), by write_digits_with_room: out
+// is a path's buffer. Inline, for the scaled path's fcvt, where a call costs the short band
+// a tenth of its instructions.
 [[gnu::always_inline]] inline int write_significant(std::uint64_t r, char *out) {
   const int count = digit_count(r);
   if (r < 100000000) {
     store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
   } else {
-    write_digits(r, count, out);
+    write_digits_with_room(r, count, out);
   }
   return count;
 }

@@ -290,9 +290,10 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
   }
 }
 
-// Every length at both ends of its range; both forms of write_digits write nothing past the digits,
-// write_significant zero bytes to eight below nine digits, and nothing past them from nine;
-// write_nineteen all nineteen of a word and nothing past them.
+// Every length at both ends of its range; both forms of write_digits write nothing past the digits;
+// write_digits_with_room zero bytes to sixteen from nine to sixteen digits where they are a
+// vector, else nothing past them; write_significant the same, and zero bytes to eight below nine
+// digits; write_nineteen all nineteen of a word and nothing past them.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
@@ -305,10 +306,16 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
         write(r, length, text.data());
         EXPECT_EQ(text, want + std::string(32 - want.size(), '#'));
       }
+      const std::size_t vector_spill = EFGCVT_DIGITS_IN_VECTORS && length > 8 && length <= 16 ? 16 - want.size() : 0;
+      {
+        std::string roomy(32, '#');
+        efgcvt::write_digits_with_room(r, length, roomy.data());
+        EXPECT_EQ(roomy, want + std::string(vector_spill, '\0') + std::string(32 - want.size() - vector_spill, '#'));
+      }
       {
         std::string significant(32, '#');
         EXPECT_EQ(efgcvt::write_significant(r, significant.data()), length);
-        const std::size_t spill = want.size() < 8 ? 8 - want.size() : 0;
+        const std::size_t spill = want.size() < 8 ? 8 - want.size() : vector_spill;
         EXPECT_EQ(significant, want + std::string(spill, '\0') + std::string(32 - want.size() - spill, '#'));
       }
     }
