@@ -51,24 +51,28 @@ struct Product {
   std::uint64_t fraction;
 };
 
-// For 10^-2 <= X < 2 * 10^18, which every caller ensures.
-inline Product scale(const Value &v, int k) {
+// For 10^-2 <= X < 2 * 10^18, which every caller ensures; kAtLeastOne for ecvt's, where
+// 1 <= X < 10^18.
+template <bool kAtLeastOne>
+[[gnu::always_inline]] inline Product scale(const Value &v, int k) {
   // Y = m * c / 2^point, and 118 <= point <= 187 (from 2^179 <= m * c < 2^181 and
-  // 10^-2 <= Y < 2^61). m is first shifted up by lift = max(0, 128 - point) <= 10 bits,
-  // which m < 2^53 leaves room for: the point then lies at 128 or above, always in the
-  // top word of the 192-bit product, and one shift by point - 128 serves every value,
-  // without a branch on where the point lies.
+  // 10^-2 <= Y < 2^61), or 120 <= point <= 180 for ecvt's (1 <= Y < 10^18 < 2^60). m is
+  // first shifted up by lift bits, which m < 2^53 leaves room for up to 10: the point then
+  // lies at 128 + shift, in the top word of the 192-bit product, and one shift serves every
+  // value. ecvt's lift is always 10, so shift = point - 118, with no branch (which at 16
+  // digits went either way); fcvt's is max(0, 128 - point), since a point past 181 lifted by
+  // 10 would leave the top word.
   const int point = 127 - v.q - floor_log2_pow10(k);
-  EFGCVT_HOLDS(point >= 118 && point <= 187);
-  const int lift = point < 128 ? 128 - point : 0;
+  EFGCVT_HOLDS(kAtLeastOne ? point >= 120 && point <= 180 : point >= 118 && point <= 187);
+  const int lift = kAtLeastOne ? 10 : point < 128 ? 128 - point : 0;
   const std::uint64_t m = v.m << lift;
   const Pow10Entry &c = kPow10[k - kPow10Min];
   const Uint128 low = multiply(m, c.lo);
   const Uint128 high = multiply(m, c.hi);
   const std::uint64_t p1 = high.lo + low.hi;
   const std::uint64_t p2 = high.hi + (p1 < low.hi ? 1 : 0);
-  const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 59
-  EFGCVT_HOLDS(shift <= 59);
+  const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 59, or 2 to 62
+  EFGCVT_HOLDS(shift <= 62);
   return {p2 >> shift, shift_right(p2, p1, shift)};
 }
 
@@ -143,7 +147,7 @@ inline void write_zero_words(char *out) {
   if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);
   // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
   // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
-  const Product y = scale(v, n - 1 - d);
+  const Product y = scale<true>(v, n - 1 - d);
   if (y.fraction == kHalf) return Outcome::undecided;
   return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
 }
@@ -172,7 +176,7 @@ inline void write_zero_words(char *out) {
   std::uint64_t kept = 0;
   Tail tail = Tail::below_half;
   if (reach >= -2) {
-    const Product y = scale(v, places);
+    const Product y = scale<false>(v, places);
     if (y.fraction == kHalf) return Outcome::undecided;
     kept = y.integer;
     tail = tail_of(y.fraction);
