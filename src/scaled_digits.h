@@ -95,7 +95,9 @@ inline Tail tail_of(std::uint64_t fraction) {
 // one comparison of order keys tells (the table holds the smallest double at each power).
 inline int exact_log10(const Value &v) {
   const int d = estimated_log10(v);
-  const std::uint64_t key = static_cast<std::uint64_t>(v.q + kDecimalThresholdKeyBias) << 52 | (v.m & kFractionMask);
+  // ((q + bias) << 52) | (m - 2^52), formed as a sum: m's leading bit is the 2^52 that the
+  // shifted exponent is one lower by.
+  const std::uint64_t key = (static_cast<std::uint64_t>(v.q + kDecimalThresholdKeyBias - 1) << 52) + v.m;
   return d + (key >= kDecimalThreshold[d - kDecimalThresholdMin] ? 1 : 0);
 }
 
