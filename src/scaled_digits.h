@@ -106,12 +106,12 @@ inline int exact_log10(const Value &v) {
 // a steady one: whether a value lies in the range is as good as random for data that spans 1
 // (ecvt and fcvt of measurements), whether it is whole is not. With u = q + 52 from 0 to 63,
 // (m << 12) << u holds the bits of m below the point, at the top: those at and above it shift
-// out.
+// out; and m * 2^q is (m << 11) >> (63 - u), with no branch on the sign of q.
 inline bool whole_number(const Value &v, std::uint64_t *whole) {
   const auto u = static_cast<unsigned>(v.q + 52);
   const std::uint64_t below_point = (v.m << 12) << (u & 63);
   if ((below_point | (u >> 6)) != 0) return false;  // u >> 6: not 0 for q outside -52 to 11
-  *whole = v.q >= 0 ? v.m << v.q : v.m >> -v.q;
+  *whole = (v.m << 11) >> (63 - u);
   return true;
 }
 
