@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs them, counts instructions per call under callgrind (where
 # valgrind is installed) and writes docs/benchmarks.{json,md,svg} and docs/instructions.txt.
-# Extra arguments go to the benchmark binary (e.g. --benchmark_filter=ecvt).
+# Extra arguments go to the benchmark binary (e.g. --benchmark_filter=ecvt); EFGCVT_BENCH_CPU
+# picks the core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DEFGCVT_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target efgcvt_bench efgcvt_icount
+# One core throughout, 1 unless EFGCVT_BENCH_CPU names another: on a shared host one core can
+# run well behind the others for a while.
 pin=()
-command -v taskset >/dev/null && pin=(taskset -c 1)
+command -v taskset >/dev/null && pin=(taskset -c "${EFGCVT_BENCH_CPU:-1}")
 "${pin[@]}" build-bench/bench/efgcvt_bench --benchmark_min_time=0.2 --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out=docs/benchmarks.json --benchmark_out_format=json "$@"
 instructions=()
