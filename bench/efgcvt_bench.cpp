@@ -48,6 +48,12 @@ long engine_ecvt(double v, int n) {
 long engine_fcvt(double v, int n) {
   return efgcvt::fcvt_r(v, n, &decpt, &sign, narrow, kResultSize) + decpt;
 }
+// The same work in every case of an input set, timed in turn with the others: ecvt of 17
+// digits. Times of two cases, measured minutes apart, compare through it, as the machine's
+// pace moves both of a case's times alike.
+long anchor(double v, int /*n*/) {
+  return ecvt(v, 17, &decpt, &sign)[0] + decpt;
+}
 long snprintf_e(double v, int n) {
   return std::snprintf(wide, sizeof wide, "%.*e", n - 1, v);
 }
@@ -120,10 +126,16 @@ double longest_result(const std::vector<double> &values, int ndigit, bool is_ecv
 int main(int argc, char **argv) {
   // A case is function/ndigit/input set; bench/report.py reads the names and counters so.
   static const std::vector<InputSet> sets = bench::input_sets();
-  static const std::vector<Implementation> ecvts = {
-      {"efgcvt", library_ecvt}, {"engine", engine_ecvt}, {"snprintf", snprintf_e}, {"to_chars", to_chars_e}};
-  static const std::vector<Implementation> fcvts = {
-      {"efgcvt", library_fcvt}, {"engine", engine_fcvt}, {"snprintf", snprintf_f}, {"to_chars", to_chars_f}};
+  static const std::vector<Implementation> ecvts = {{"efgcvt", library_ecvt},
+                                                    {"engine", engine_ecvt},
+                                                    {"snprintf", snprintf_e},
+                                                    {"to_chars", to_chars_e},
+                                                    {"anchor", anchor}};
+  static const std::vector<Implementation> fcvts = {{"efgcvt", library_fcvt},
+                                                    {"engine", engine_fcvt},
+                                                    {"snprintf", snprintf_f},
+                                                    {"to_chars", to_chars_f},
+                                                    {"anchor", anchor}};
   static const std::vector<Implementation> gcvts = {
       {"efgcvt", library_gcvt}, {"snprintf", snprintf_g}, {"to_chars", to_chars_g}};
   const std::vector<Implementation> *implementations[] = {&ecvts, &fcvts, &gcvts};
@@ -157,9 +169,9 @@ int main(int argc, char **argv) {
   // Cost against length: ecvt at every band's ends and between, fcvt from 0 to 1100 places
   // (the fronts' buffer cuts results past 322 digits), against the peers giving the same digits.
   static const std::vector<Implementation> ecvt_peers = {
-      {"efgcvt", library_ecvt}, {"snprintf", snprintf_e}, {"to_chars", to_chars_e}};
+      {"efgcvt", library_ecvt}, {"snprintf", snprintf_e}, {"to_chars", to_chars_e}, {"anchor", anchor}};
   static const std::vector<Implementation> fcvt_peers = {
-      {"efgcvt", library_fcvt}, {"snprintf", snprintf_f}, {"to_chars", to_chars_f}};
+      {"efgcvt", library_fcvt}, {"snprintf", snprintf_f}, {"to_chars", to_chars_f}, {"anchor", anchor}};
   const struct {
     const std::vector<Implementation> *peers;
     const char *function;

@@ -18,7 +18,7 @@ from pathlib import Path
 PEERS = ("snprintf", "to_chars")
 
 
-IMPLEMENTATIONS = ("efgcvt", "engine") + PEERS
+IMPLEMENTATIONS = ("efgcvt", "engine") + PEERS + ("anchor",)
 
 # The share by which one time may exceed another before a target that compares them
 # counts it as slower: run-to-run noise on a shared machine.
@@ -183,10 +183,11 @@ def length_targets(times):
     for label, points in [("ecvt", ecvt)] + [(f"fcvt {s}", p) for s, p in fcvt.items()]:
         ns = sorted(points)
         for a, b in zip(ns, ns[1:]):
-            steps[f"{label} {a} to {b}"] = points[b]["efgcvt"] / points[a]["efgcvt"]
+            steps[f"{label} {a} to {b}"] = pace(points[b]) / pace(points[a])
     if steps:
         worst = max(steps, key=steps.get)
-        lines.append(f"no step between neighbouring lengths above 1.3x, {NOISE:.0%} for noise: worst "
+        lines.append(f"no step between neighbouring lengths above 1.3x (each time over the anchor's beside it), "
+                     f"{NOISE:.0%} for noise: worst "
                      f"{steps[worst]:.2f}x ({worst}) {verdict(steps[worst] <= 1.3 * (1 + NOISE))}")
     return lines
 
@@ -252,9 +253,20 @@ def worst_of(ratios):
     return worst, ratios[worst]
 
 
+def pace(point):
+    """efgcvt's time in one case ({implementation: ns}) over the anchor's beside it, the same
+    work in every case of an input set: two cases timed minutes apart compare so with the
+    machine's pace taken out. The time itself where the run has no anchor."""
+    return point["efgcvt"] / point["anchor"] if point.get("anchor") else point["efgcvt"]
+
+
+def paced(times, case):
+    return pace({i: times[case + (i,)] for i in ("efgcvt", "anchor") if case + (i,) in times})
+
+
 def monotone_pairs(times):
     """For ecvt and fcvt on each input set, every pair of digit counts n1 < n2 that ran:
-    {(shorter case, longer case): time(n1) / time(n2)}."""
+    {(shorter case, longer case): time(n1) / time(n2)}, each time paced by its anchor."""
     pairs = {}
     for function in ("ecvt", "fcvt"):
         for input_set in SETS:
@@ -262,7 +274,7 @@ def monotone_pairs(times):
             for i, n1 in enumerate(ndigits):
                 for n2 in ndigits[i + 1:]:
                     shorter, longer = (function, str(n1), input_set), (function, str(n2), input_set)
-                    pairs[(shorter, longer)] = times[shorter + ("efgcvt",)] / times[longer + ("efgcvt",)]
+                    pairs[(shorter, longer)] = paced(times, shorter) / paced(times, longer)
     return pairs
 
 
@@ -308,7 +320,8 @@ def targets(times, baseline=None):
         (shorter, longer), ratio = worst_of(pairs)
         over = sum(r > 1 + NOISE for r in pairs.values())
         lines.append(f"no shorter result slower than a longer one on the same inputs (ecvt and fcvt, each input set, "
-                     f"n1 < n2: time(n1) at most {1 + NOISE:.2f}x time(n2), {NOISE:.0%} for noise): worst "
+                     f"n1 < n2: time(n1) at most {1 + NOISE:.2f}x time(n2), each over the anchor's beside it, "
+                     f"{NOISE:.0%} for noise): worst "
                      f"{ratio:.2f}x (`{name(shorter)}` against `{name(longer)}`), {over} of {len(pairs)} pairs over "
                      f"{verdict(ratio <= 1 + NOISE)}")
     if baseline:
