@@ -279,6 +279,12 @@ inline void store_sixteen(const SixteenDigits &digits, char *out) {
 #endif
 }
 
+// The sixteen digits of r < 10^16, leading zeros included.
+[[gnu::always_inline]] inline SixteenDigits sixteen_digits_of(std::uint64_t r) {
+  const std::uint64_t upper = divide_by_pow10<8>(r);
+  return sixteen_digits(upper, r - upper * 100000000);
+}
+
 // r >= 10^16 as its head, r / 10^16 (1 to 4 digits), and the sixteen digits after it. The
 // quotients by 10^16 and 10^8 both come from r, so that neither waits for the other.
 struct HeadAndSixteen {
@@ -303,8 +309,7 @@ struct HeadAndSixteen {
     // All sixteen with their leading zeros, the first 16 - count dropped: the first word
     // shifted, and the last word stored where it ends the digits, over the first one's tail.
     // No code is chosen by the count.
-    const std::uint64_t upper = divide_by_pow10<8>(r);
-    const SixteenDigits digits = sixteen_digits(upper, r - upper * 100000000);
+    const SixteenDigits digits = sixteen_digits_of(r);
     const auto drop = static_cast<unsigned>(8 * (16 - count));  // bits, 0 to 56
     const std::uint64_t last = last_eight(digits);
     store_in_order(first_eight(digits) >> drop | (last << 1) << (63 - drop), out);
@@ -321,8 +326,7 @@ struct HeadAndSixteen {
 [[gnu::always_inline]] inline void write_digits_with_room(std::uint64_t r, int count, char *out) {
 #if EFGCVT_DIGITS_IN_VECTORS
   if (count > 8 && count <= 16) {
-    const std::uint64_t upper = divide_by_pow10<8>(r);
-    const __m128i digits = sixteen_digits(upper, r - upper * 100000000);
+    const __m128i digits = sixteen_digits_of(r);
     const int drop = 8 * (16 - count);  // bits; a lane shifted by 64 becomes 0
     const __m128i down = _mm_srl_epi64(digits, _mm_cvtsi32_si128(drop));
     const __m128i across = _mm_srli_si128(_mm_sll_epi64(digits, _mm_cvtsi32_si128(64 - drop)), 8);
