@@ -337,6 +337,20 @@ struct HeadAndSixteen {
   write_digits(r, count, out);
 }
 
+// write_digits_with_room for a count known long before r, as ecvt's is: nine to sixteen digits
+// are those of r * 10^(16 - count), made and stored whole, which is fewer instructions than
+// the shift. (Where the count comes from r itself, as write_significant's does, the product
+// waits for it, and the shift, which does not, is faster: fcvt's prices measured 14% slower.)
+[[gnu::always_inline]] inline void write_count_with_room(std::uint64_t r, int count, char *out) {
+#if EFGCVT_DIGITS_IN_VECTORS
+  if (count > 8 && count <= 16) {
+    store_sixteen(sixteen_digits_of(r * kPow10u64[16 - count]), out);
+    return;
+  }
+#endif
+  write_digits(r, count, out);
+}
+
 // The count digits of r, 17 <= count <= 20, with its head written with no code chosen by the
 // count: four digits with leading zeros, those before the count's dropped, in one word whose
 // tail the sixteen then overwrite. (The head is below 1845, as r < 2^64, and

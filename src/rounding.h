@@ -135,7 +135,7 @@ Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tai
         r = kPow10u64[n - 1];
         ++decpt;
       }
-      write_digits_with_room(r, n, buf);
+      write_count_with_room(r, n, buf);
     }
     buf[n] = '\0';
     *decpt_out = decpt;

@@ -292,8 +292,9 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
 
 // Every length at both ends of its range; both forms of write_digits write nothing past the digits;
 // write_digits_with_room zero bytes to sixteen from nine to sixteen digits where they are a
-// vector, else nothing past them; write_significant the same, and zero bytes to eight below nine
-// digits; write_nineteen all nineteen of a word and nothing past them.
+// vector, else nothing past them, and write_count_with_room '0's there instead; write_significant
+// the same as write_digits_with_room, and zero bytes to eight below nine digits; write_nineteen
+// all nineteen of a word and nothing past them.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
     const std::uint64_t lowest = efgcvt::kPow10u64[length - 1];
@@ -311,6 +312,9 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
         std::string roomy(32, '#');
         efgcvt::write_digits_with_room(r, length, roomy.data());
         EXPECT_EQ(roomy, want + std::string(vector_spill, '\0') + std::string(32 - want.size() - vector_spill, '#'));
+        std::string counted(32, '#');
+        efgcvt::write_count_with_room(r, length, counted.data());
+        EXPECT_EQ(counted, want + std::string(vector_spill, '0') + std::string(32 - want.size() - vector_spill, '#'));
       }
       {
         std::string significant(32, '#');
