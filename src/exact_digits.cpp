@@ -93,13 +93,11 @@ static_assert(kPow5.first[kPow5Entries] == kPow5Words, "the table is full");
 
 // Room for the largest multi-word number below. A whole value's product with entry j
 // (j + 1 words, j <= 15 since q <= 971) takes j + 3 words before its top zero words are
-// dropped: 18. A fraction's A * 2^shift takes ceil(s / 64) + 1 words, s = -(q + k), which
-// is largest for the smallest subnormal, q = -1126 and k = 341: 14; A itself, the product of
-// two words and an entry of at most 12, as many.
+// dropped: 18. A fraction's A * 2^shift, the product of three words and an entry of at
+// most 12, takes 15.
 constexpr int kMaxWords = 18;
 static_assert(kMaxWords == 971 / 64 + 3, "the largest whole value");
-static_assert((1126 - 341 + 63) / 64 + 1 <= kMaxWords, "the smallest subnormal");
-static_assert(kPow5.first[kPow5Entries] - kPow5.first[kPow5Entries - 1] + 2 <= kMaxWords, "the largest product");
+static_assert(kPow5.first[kPow5Entries] - kPow5.first[kPow5Entries - 1] + 3 <= kMaxWords, "the largest fraction");
 
 // The exact decimal expansion of a positive finite double, read once from the first
 // significant digit: a head of 1 to 19 digits, then words of 19 digits each.
@@ -189,39 +187,35 @@ class Expansion {
     fraction_ = true;
     int k = 0;
     if (b.q < -52) k = kBlockDigits - 2 - floor_log10_pow2(b.q + 52);
-    // A = (m * 5^(k mod 27)) * 5^(27 j): two words times one entry.
+    const int s = -(b.q + k);
+    size_ = (s + 63) / 64;
+    const auto shift = static_cast<unsigned>(64 * size_ - s);  // 0 to 63
+    // A << shift = (m * 5^(k mod 27) << shift) * 5^(27 j): three words times one entry, the
+    // shift made on the three rather than on the product's many. m * 5^(k mod 27) < 2^114.
     const Uint128 small = multiply(b.m, kPow5.small[k % kPow5Step]);
+    const std::uint64_t lifted[3] = {small.lo << shift, (small.hi << shift) | ((small.lo >> 1) >> (63 - shift)),
+                                     (small.hi >> 1) >> (63 - shift)};
     const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];
     const int entry_size = kPow5.first[k / kPow5Step + 1] - kPow5.first[k / kPow5Step];
-    // Each row adds into the two words that the one before it left, and sets the word above:
-    // only the first two need clearing (a string store clearing all of them costs more than
-    // the product of a short entry).
-    std::uint64_t a[kMaxWords];
+    // Each row adds into the three words that the one before it left, and sets the word
+    // above: only the first three need clearing (a string store clearing all of them costs
+    // more than the product of a short entry). words_ = A << shift: the fraction in
+    // words_[0 .. size_), the integer part, below 2^61, in words_[size_].
+    std::uint64_t *a = words_;
     a[0] = 0;
     a[1] = 0;
+    a[2] = 0;
     for (int i = 0; i < entry_size; ++i) {
       std::uint64_t carry = 0;
-      for (int h = 0; h < 2; ++h) {
-        const Uint128 p = add(add(multiply(entry[i], h == 0 ? small.lo : small.hi), a[i + h]), carry);
+      for (int h = 0; h < 3; ++h) {
+        const Uint128 p = add(add(multiply(entry[i], lifted[h]), a[i + h]), carry);
         a[i + h] = p.lo;
         carry = p.hi;
       }
-      a[i + 2] = carry;
+      a[i + 3] = carry;
     }
-    const int a_size = entry_size + 2;
-    const int s = -(b.q + k);
-    size_ = (s + 63) / 64;
-    EFGCVT_HOLDS(size_ + 1 <= kMaxWords);
-    const int shift = 64 * size_ - s;
-    // words_ = A << shift: the fraction in words_[0 .. size_), the integer part above.
-    std::uint64_t below = 0;
-    std::uint64_t integer = 0;
-    for (int i = 0; i <= size_; ++i) {
-      const std::uint64_t word = i < a_size ? a[i] : 0;
-      integer = shift == 0 ? word : (word << shift) | below;
-      words_[i] = integer;
-      below = shift == 0 ? 0 : word >> (64 - shift);
-    }
+    EFGCVT_HOLDS(size_ + 1 <= entry_size + 3 && entry_size + 3 <= kMaxWords);
+    const std::uint64_t integer = words_[size_];
     low_ = 0;
     while (low_ < size_ && words_[low_] == 0) ++low_;
     EFGCVT_HOLDS(integer != 0);
