@@ -217,6 +217,7 @@ class Expansion {
     EFGCVT_HOLDS(size_ + 1 <= entry_size + 3 && entry_size + 3 <= kMaxWords);
     const std::uint64_t integer = words_[size_];
     low_ = 0;
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): the rows wrote past size_
     while (low_ < size_ && words_[low_] == 0) ++low_;
     EFGCVT_HOLDS(integer != 0);
     head_ = integer;
