@@ -230,43 +230,78 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
 }
 
+// How a routine's body returns, and how it leaves for a call out of line. ecvt_r and fcvt_r
+// return the status, and their calls out are jumps that return it.
+struct ReturnStatus {
+  static constexpr int status(int value) {
+    return value;
+  }
+  template <auto kRest, class... Args>
+  [[gnu::always_inline]] static int leave(Args... args) {
+    return kRest(args...);
+  }
+};
+
+// A call out that returns kBuffer after it: the bodies of ecvt and fcvt return their buffer,
+// and leave through this so that every way out of them is still a return or a jump. (A body
+// that returned the buffer itself after its calls out kept values across them, which cost its
+// common case 2 to 3 instructions.)
+template <char *kBuffer, auto kRest, class... Args>
+[[gnu::noinline]] char *leave_for(Args... args) {
+  (void)kRest(args...);
+  return kBuffer;
+}
+
+template <char *kBuffer>
+struct ReturnBuffer {
+  static constexpr char *status(int /*value*/) {
+    return kBuffer;
+  }
+  template <auto kRest, class... Args>
+  [[gnu::always_inline]] static char *leave(Args... args) {
+    return leave_for<kBuffer, kRest>(args...);
+  }
+};
+
 // Each routine's body holds its common case inline, the scaled path's try for the short band into a
 // buffer with room for its whole-word writes, and calls out for anything else, starting again
 // from the value: so the common case keeps nothing of the value or the request in memory for
 // the calls of other paths, and a longer call is one jump from the start (ecvt's to
 // ecvt_long, the rest to the routine's rest). A try that hands on is rare.
-[[gnu::always_inline]] inline int ecvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
-                                            std::size_t len) {
+template <class Exit>
+[[gnu::always_inline]] inline auto ecvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
+                                             std::size_t len) {
   if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(value);
     *sign = v.sign;
     if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
-      return 0;
+      return Exit::status(0);
     }
   } else if (ndigit > kScaledMaxDigits && static_cast<std::size_t>(ndigit) < len && len >= kPathBuffer &&
              buf != nullptr) {
-    return ecvt_long(value, ndigit, decpt, sign, buf, len);
+    return Exit::template leave<ecvt_long>(value, ndigit, decpt, sign, buf, len);
   }
-  return ecvt_rest(value, ndigit, decpt, sign, buf, len);
+  return Exit::template leave<ecvt_rest>(value, ndigit, decpt, sign, buf, len);
 }
 
-[[gnu::always_inline]] inline int fcvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
-                                            std::size_t len) {
+template <class Exit>
+[[gnu::always_inline]] inline auto fcvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
+                                             std::size_t len) {
   if (len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(value);
     *sign = v.sign;
     if (v.kind == Class::finite) {
       // The scaled path declines a place that reaches past its digits: that is known first.
       if (estimated_log10(v) + static_cast<long long>(ndigit) > kScaledMaxReach) {
-        return fcvt_long(v.m, v.q, ndigit, decpt, buf, len);
+        return Exit::template leave<fcvt_long>(v.m, v.q, ndigit, decpt, buf, len);
       }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
-      if (outcome == Outcome::done) return 0;
-      if (outcome == Outcome::cut) return -1;
-      return fcvt_handed_on(v.m, v.q, outcome, ndigit, decpt, buf, len);
+      if (outcome == Outcome::done) return Exit::status(0);
+      if (outcome == Outcome::cut) return Exit::status(-1);
+      return Exit::template leave<fcvt_handed_on>(v.m, v.q, outcome, ndigit, decpt, buf, len);
     }
   }
-  return fcvt_rest(value, ndigit, decpt, sign, buf, len);
+  return Exit::template leave<fcvt_rest>(value, ndigit, decpt, sign, buf, len);
 }
 
 // The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
@@ -277,23 +312,21 @@ char fcvt_result_buffer[kResultSize];
 }  // namespace
 
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return ecvt_into(value, ndigit, decpt, sign, buf, len);
+  return ecvt_into<ReturnStatus>(value, ndigit, decpt, sign, buf, len);
 }
 
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return fcvt_into(value, ndigit, decpt, sign, buf, len);
+  return fcvt_into<ReturnStatus>(value, ndigit, decpt, sign, buf, len);
 }
 
 // The bodies again, each for the one buffer whose address and size the compiler knows: the
 // checks of buf and len fold away, and the address takes no register.
 char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
-  (void)ecvt_into(value, ndigit, decpt, sign, ecvt_result_buffer, kResultSize);
-  return ecvt_result_buffer;
+  return ecvt_into<ReturnBuffer<ecvt_result_buffer>>(value, ndigit, decpt, sign, ecvt_result_buffer, kResultSize);
 }
 
 char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
-  (void)fcvt_into(value, ndigit, decpt, sign, fcvt_result_buffer, kResultSize);
-  return fcvt_result_buffer;
+  return fcvt_into<ReturnBuffer<fcvt_result_buffer>>(value, ndigit, decpt, sign, fcvt_result_buffer, kResultSize);
 }
 
 #if defined(EFGCVT_PATH_ENTRY)
