@@ -230,39 +230,19 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
 }
 
-// The calls out of line below, each as a type whose call is a direct one. (A call through a
-// function pointer, even a constant one, is checked by the undefined-behaviour sanitizer,
-// whose check a C program that links the library cannot resolve.)
-struct ToEcvtLong {
-  template <class... Args>
-  int operator()(Args... args) const {
-    return ecvt_long(args...);
-  }
-};
-struct ToEcvtRest {
-  template <class... Args>
-  int operator()(Args... args) const {
-    return ecvt_rest(args...);
-  }
-};
-struct ToFcvtLong {
-  template <class... Args>
-  int operator()(Args... args) const {
-    return fcvt_long(args...);
-  }
-};
-struct ToFcvtHandedOn {
-  template <class... Args>
-  int operator()(Args... args) const {
-    return fcvt_handed_on(args...);
-  }
-};
-struct ToFcvtRest {
-  template <class... Args>
-  int operator()(Args... args) const {
-    return fcvt_rest(args...);
-  }
-};
+// The calls out of line below, named rather than given as function pointers: a call through
+// a pointer, even a constant one, is checked by the undefined-behaviour sanitizer, and a C
+// program that links the library cannot resolve that check.
+enum class CallOut { ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
+
+template <CallOut kTo, class... Args>
+[[gnu::always_inline]] inline int call_out(Args... args) {
+  if constexpr (kTo == CallOut::ecvt_long) return ecvt_long(args...);
+  if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
+  if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
+  if constexpr (kTo == CallOut::fcvt_handed_on) return fcvt_handed_on(args...);
+  if constexpr (kTo == CallOut::fcvt_rest) return fcvt_rest(args...);
+}
 
 // How a routine's body returns, and how it leaves for a call out of line. ecvt_r and fcvt_r
 // return the status, and their calls out are jumps that return it.
@@ -270,9 +250,9 @@ struct ReturnStatus {
   static constexpr int status(int value) {
     return value;
   }
-  template <class Rest, class... Args>
+  template <CallOut kTo, class... Args>
   [[gnu::always_inline]] static int leave(Args... args) {
-    return Rest{}(args...);
+    return call_out<kTo>(args...);
   }
 };
 
@@ -280,9 +260,9 @@ struct ReturnStatus {
 // and leave through this so that every way out of them is still a return or a jump. (A body
 // that returned the buffer itself after its calls out kept values across them, which cost its
 // common case 2 to 3 instructions.)
-template <char *kBuffer, class Rest, class... Args>
+template <char *kBuffer, CallOut kTo, class... Args>
 [[gnu::noinline]] char *leave_for(Args... args) {
-  (void)Rest{}(args...);
+  (void)call_out<kTo>(args...);
   return kBuffer;
 }
 
@@ -291,9 +271,9 @@ struct ReturnBuffer {
   static constexpr char *status(int /*value*/) {
     return kBuffer;
   }
-  template <class Rest, class... Args>
+  template <CallOut kTo, class... Args>
   [[gnu::always_inline]] static char *leave(Args... args) {
-    return leave_for<kBuffer, Rest>(args...);
+    return leave_for<kBuffer, kTo>(args...);
   }
 };
 
@@ -313,9 +293,9 @@ template <class Exit>
     }
   } else if (ndigit > kScaledMaxDigits && static_cast<std::size_t>(ndigit) < len && len >= kPathBuffer &&
              buf != nullptr) {
-    return Exit::template leave<ToEcvtLong>(value, ndigit, decpt, sign, buf, len);
+    return Exit::template leave<CallOut::ecvt_long>(value, ndigit, decpt, sign, buf, len);
   }
-  return Exit::template leave<ToEcvtRest>(value, ndigit, decpt, sign, buf, len);
+  return Exit::template leave<CallOut::ecvt_rest>(value, ndigit, decpt, sign, buf, len);
 }
 
 template <class Exit>
@@ -327,15 +307,15 @@ template <class Exit>
     if (v.kind == Class::finite) {
       // The scaled path declines a place that reaches past its digits: that is known first.
       if (estimated_log10(v) + static_cast<long long>(ndigit) > kScaledMaxReach) {
-        return Exit::template leave<ToFcvtLong>(v.m, v.q, ndigit, decpt, buf, len);
+        return Exit::template leave<CallOut::fcvt_long>(v.m, v.q, ndigit, decpt, buf, len);
       }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
       if (outcome == Outcome::done) return Exit::status(0);
       if (outcome == Outcome::cut) return Exit::status(-1);
-      return Exit::template leave<ToFcvtHandedOn>(v.m, v.q, outcome, ndigit, decpt, buf, len);
+      return Exit::template leave<CallOut::fcvt_handed_on>(v.m, v.q, outcome, ndigit, decpt, buf, len);
     }
   }
-  return Exit::template leave<ToFcvtRest>(value, ndigit, decpt, sign, buf, len);
+  return Exit::template leave<CallOut::fcvt_rest>(value, ndigit, decpt, sign, buf, len);
 }
 
 // The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
