@@ -201,18 +201,17 @@ class Expansion {
     // above: only the first three need clearing (a string store clearing all of them costs
     // more than the product of a short entry). words_ = A << shift: the fraction in
     // words_[0 .. size_), the integer part, below 2^61, in words_[size_].
-    std::uint64_t *a = words_;
-    a[0] = 0;
-    a[1] = 0;
-    a[2] = 0;
+    words_[0] = 0;
+    words_[1] = 0;
+    words_[2] = 0;
     for (int i = 0; i < entry_size; ++i) {
       std::uint64_t carry = 0;
       for (int h = 0; h < 3; ++h) {
-        const Uint128 p = add(add(multiply(entry[i], lifted[h]), a[i + h]), carry);
-        a[i + h] = p.lo;
+        const Uint128 p = add(add(multiply(entry[i], lifted[h]), words_[i + h]), carry);
+        words_[i + h] = p.lo;
         carry = p.hi;
       }
-      a[i + 3] = carry;
+      words_[i + 3] = carry;
     }
     EFGCVT_HOLDS(size_ + 1 <= entry_size + 3 && entry_size + 3 <= kMaxWords);
     const std::uint64_t integer = words_[size_];
