@@ -30,14 +30,14 @@ namespace {
 //     integer range
 //   fcvt, d + ndigit from 18 to 48 (19 to 50   WideFirst
 //     digits), outside the integer range
-//   ecvt, 51 to 80 digits, outside the         WiderFirst     wider, exact            wider: 2^-53
+//   ecvt, 51 to 91 digits, outside the         WiderFirst     wider, exact            wider: 2^-16
 //     integer range
-//   fcvt, d + ndigit from 49 to 78 (50 to 80   WiderFirst
+//   fcvt, d + ndigit from 49 to 89 (50 to 91   WiderFirst
 //     digits), outside the integer range
-//   ecvt, 81 to 110 digits, outside the        WidestFirst    widest, exact           widest: 2^-17
+//   ecvt, 92 to 187 digits, outside the        WidestFirst    widest, exact           widest: 2^-15
 //     integer range
-//   fcvt, d + ndigit from 79 to 108 (80 to     WidestFirst
-//     110 digits), outside the integer range
+//   fcvt, d + ndigit from 90 to 185 (91 to     WidestFirst
+//     187 digits), outside the integer range
 //   any other call                             IntegerFirst   integer, exact
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its

@@ -53,24 +53,19 @@ constexpr Pow2Table make_pow2_table() {
 constexpr Pow2Table kPow2 = make_pow2_table();
 static_assert(kPow2.first[kPow2Entries] == kPow2Words, "the table is full");
 
-// 5^(27 j) for 0 <= j <= 12 in binary (least significant word first), and 5^r for r < 27:
+// 5^(27 j) for 0 <= j <= 12 in binary (least significant word first), and 5^r for r < 27
+// (kPow5u64):
 // a value below 1 is scaled by 10^k, k <= 341, and its numerator takes a factor
 // 5^k = 5^(k mod 27) 5^(27 j). 5^27 < 2^63, so entry j has at most j words (one for j = 0).
 constexpr int kPow5Step = 27;
+static_assert(kPow5Step == sizeof kPow5u64.values / sizeof kPow5u64.values[0], "5^r for every r below the step");
 constexpr int kPow5Entries = 13;
 constexpr int kPow5Words = 79;
 
 struct Pow5Table {
   std::uint64_t words[kPow5Words];
   int first[kPow5Entries + 1];
-  std::uint64_t small[kPow5Step];
 };
-
-constexpr std::uint64_t pow5(int r) {
-  std::uint64_t p = 1;
-  for (int i = 0; i < r; ++i) p *= 5;
-  return p;
-}
 
 constexpr Pow5Table make_pow5_table() {
   Pow5Table table{};
@@ -80,11 +75,10 @@ constexpr Pow5Table make_pow5_table() {
   for (int j = 0; j < kPow5Entries; ++j) {
     table.first[j] = at;
     for (int i = 0; i < size; ++i) table.words[at++] = value[i];
-    const std::uint64_t carry = multiply_words(value, size, pow5(kPow5Step));
+    const std::uint64_t carry = multiply_words(value, size, kPow5u64.values[kPow5Step - 1] * 5);
     if (carry != 0) value[size++] = carry;
   }
   table.first[kPow5Entries] = at;
-  for (int r = 0; r < kPow5Step; ++r) table.small[r] = pow5(r);
   return table;
 }
 
@@ -192,7 +186,7 @@ class Expansion {
     const auto shift = static_cast<unsigned>(64 * size_ - s);  // 0 to 63
     // A << shift = (m * 5^(k mod 27) << shift) * 5^(27 j): three words times one entry, the
     // shift made on the three rather than on the product's many. m * 5^(k mod 27) < 2^114.
-    const Uint128 small = multiply(b.m, kPow5.small[k % kPow5Step]);
+    const Uint128 small = multiply(b.m, kPow5u64.values[k % kPow5Step]);
     const std::uint64_t lifted[3] = {small.lo << shift, (small.hi << shift) | ((small.lo >> 1) >> (63 - shift)),
                                      (small.hi >> 1) >> (63 - shift)};
     const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];

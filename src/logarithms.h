@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Integer logarithms and powers of ten in 64 bits, shared by every digit path.
+// Integer logarithms and powers of ten and five in 64 bits, shared by every digit path.
 #ifndef EFGCVT_LOGARITHMS_H
 #define EFGCVT_LOGARITHMS_H
 
@@ -45,6 +45,22 @@ inline constexpr std::uint64_t kPow10u64[20] = {1ULL,
                                                 100000000000000000ULL,
                                                 1000000000000000000ULL,
                                                 10000000000000000000ULL};
+
+// 5^0 .. 5^26, all below 2^61: the factor that takes a table's every 27th power of ten (or
+// five) to any other.
+struct Pow5u64 {
+  std::uint64_t values[27];
+};
+constexpr Pow5u64 make_pow5u64() {
+  Pow5u64 table{};
+  std::uint64_t p = 1;
+  for (std::uint64_t &value : table.values) {
+    value = p;
+    p *= 5;
+  }
+  return table;
+}
+inline constexpr Pow5u64 kPow5u64 = make_pow5u64();
 
 // The number of decimal digits of r > 0.
 inline int digit_count(std::uint64_t r) {

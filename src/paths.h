@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "logarithms.h"
 #include "rounding.h"
 #include "scaled_digits.h"
 #include "value.h"
@@ -33,14 +34,25 @@ constexpr int kWideMaxReach = kWideMaxDigits - 2;
 
 // wider: the same from a 320-bit power, for ecvt of kWideMaxDigits + 1 to kWiderMaxDigits
 // digits and fcvt while kWideMaxReach < d + ndigit <= kWiderMaxReach (src/wide_digits.cpp).
-constexpr int kWiderMaxDigits = 80;
+constexpr int kWiderMaxDigits = 91;
 constexpr int kWiderMaxReach = kWiderMaxDigits - 2;
 Outcome wider_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
-// widest: the same from a 384-bit power, for ecvt of kWiderMaxDigits + 1 to kWidestMaxDigits
-// digits and fcvt while kWiderMaxReach < d + ndigit <= kWidestMaxReach (src/wide_digits.cpp).
-constexpr int kWidestMaxDigits = 110;
+// widest: the same from powers of 64 w bits, kWidestMinWords <= w <= kWidestMaxWords, each
+// for the digit counts n with 10^n < 2^(64 w - 18), where its bound holds: ecvt of
+// kWiderMaxDigits + 1 to kWidestMaxDigits digits and fcvt while kWiderMaxReach < d + ndigit <=
+// kWidestMaxReach (src/wide_digits.cpp). Past that the exact path takes over: it costs about
+// what a form of 10 words does at 187 digits, and less beyond.
+constexpr int kWidestMinWords = 6;
+constexpr int kWidestMaxWords = 10;
+constexpr int widest_max_digits(int words) {
+  int n = 0;
+  while (floor_log2_pow10(n + 1) < 64 * words - 18) ++n;  // 10^(n+1) < 2^(64 w - 18)
+  return n;
+}
+constexpr int kWidestMaxDigits = widest_max_digits(kWidestMaxWords);
 constexpr int kWidestMaxReach = kWidestMaxDigits - 2;
+static_assert(widest_max_digits(kWidestMinWords) == 110 && kWidestMaxDigits == 187, "as the README states");
 Outcome widest_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
 // integer: m * 2^q with -60 <= q <= 11, at any length. Inline, in src/integer_digits.h, for

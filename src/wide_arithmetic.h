@@ -152,6 +152,14 @@ constexpr Uint128 sum_of_products(std::uint64_t a, std::uint64_t b, std::uint64_
 class WordProducts {
  public:
   explicit constexpr WordProducts(std::uint64_t factor) : factor_(factor) {}
+  // With carry added to the first product.
+  constexpr WordProducts(std::uint64_t factor, std::uint64_t carry) : factor_(factor) {
+#if EFGCVT_NATIVE_UINT128
+    carry_ = static_cast<Native>(carry) << 64;
+#else
+    carry_.hi = carry;
+#endif
+  }
 
   constexpr std::uint64_t next(std::uint64_t word) {
 #if EFGCVT_NATIVE_UINT128

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The wide scaled forms: n digits from one product of m by a 192-, 320- or 384-bit power (19 to 110 digits).
+// The wide scaled forms: n digits from one product of m by a power of ten of 192 to 640 bits (19 to 187 digits).
 #ifndef EFGCVT_WIDE_DIGITS_H
 #define EFGCVT_WIDE_DIGITS_H
 
@@ -22,7 +22,8 @@ constexpr std::size_t size_of(int words) {
 }
 
 // A wide form of w words holds 10^k to 64 w bits, rounded up, and m times it is formed
-// exactly.
+// exactly. The 192- and 320-bit powers come from tables of every k, the widest ones from a
+// table of every 27th k.
 template <int kWords>
 struct WidePower {
   std::uint64_t words[size_of(kWords)];  // least significant first; the top bit of the top word is set
@@ -53,34 +54,97 @@ inline WidePower<5> wide_power_320(int k) {
   return {{low.lo, low.hi, w2, w3, top.words[2] - borrow3}, top.exponent - 128};
 }
 
-// 384 bits for every k: the 320-bit power's five words, less 1 where the one more word of the
-// same power rounded up to 384 bits is not 0, and that word. One rounding: the power exceeds
-// 10^k by a factor below 1 + 2^-383.
-inline WidePower<6> wide_power_384(int k) {
-  const WidePower<5> top = wide_power_320(k);
-  const std::uint64_t low = kPow10WidestLow[k - kPow10Min];
-  WidePower<6> power{{low}, top.exponent - 64};
-  std::uint64_t borrow = low != 0 ? 1 : 0;
-  for (int i = 0; i < 5; ++i) {
-    power.words[i + 1] = top.words[i] - borrow;
-    borrow = top.words[i] < borrow ? 1 : 0;
-  }
-  return power;
-}
+static_assert(kPow10LongStep <= 27, "5^b in a word for every b below the step");
 
+// 64 w bits of 10^k for any k, from every 27th power (a table of 24 entries, where one of
+// every k would take 5 KB a word): 10^k = 10^(27 a) * 5^b * 2^b with 0 <= b < 27. The top w
+// words of 10^(27 a)'s entry, rounded up, times 5^b, and the top 64 w bits of that product,
+// rounded up again. Each rounding adds less than one unit in the last of 64 w bits, whose top
+// bit is set: the power exceeds 10^k by a factor below (1 + 2^(1 - 64 w))^2 < 1 + 2^(3 - 64 w).
+// Where 5^k is below 2^(64 w), 10^k to 64 w bits is exact and so is each step.
+// tools/pow10_table.py works out every power as this code does, and checks the bound, the top
+// bit and that the second rounding never carries. The words come one at a time, low first,
+// for the product with m, so that the power is never held whole.
 template <int kWords>
-WidePower<kWords> wide_power(int k) {
+class LongPower {
+ public:
+  explicit LongPower(int k)
+      : a_((k + kPow10LongStep * -kPow10LongMin) / kPow10LongStep + kPow10LongMin),  // floor(k / 27)
+        b_(k - kPow10LongStep * a_),
+        entry_(kPow10Long[a_ - kPow10LongMin].words + (kPow10LongWords - kWords)),
+        products_(kPow5u64.values[b_], kPow5u64.values[b_] & inexact_mask(a_)),
+        // The product's bits over 64 w: log2 of 10^k over 10^(27 a) 2^b, in whole bits.
+        shift_(static_cast<unsigned>(floor_log2_pow10(k) - floor_log2_pow10(kPow10LongStep * a_) - b_)),
+        exponent_(floor_log2_pow10(k) - (64 * kWords - 1)) {
+    static_assert(kWords <= kPow10LongWords, "the table's words");
+    below_ = products_.next(entry_[0]);
+  }
+
+  // All ones where the words below the top w are not all 0, without a branch (a varies from
+  // call to call): 10^(27 a) is exact in them just where 5^(27 a) is below 2^(64 w), that is
+  // floor(log2(10^(27 a))) - 27 a < 64 w.
+  static std::uint64_t inexact_mask(int a) {
+    const unsigned negative = static_cast<unsigned>(a) >> 31;
+    const unsigned long_five = floor_log2_pow10(kPow10LongStep * a) - kPow10LongStep * a >= 64 * kWords ? 1U : 0U;
+    return 0 - static_cast<std::uint64_t>(negative | long_five);
+  }
+
+  // The power is its words * 2^exponent().
+  [[nodiscard]] int exponent() const {
+    return exponent_;
+  }
+
+  // Word i of the power; called for i = 0, 1, ... in turn, each word of the product with 5^b
+  // made as it is needed.
+  std::uint64_t word(int i) {
+    const std::uint64_t above = i + 1 < kWords ? products_.next(entry_[i + 1]) : products_.carry();
+    std::uint64_t word = shift_right(above, below_, shift_);
+    if (i == 0) word += ((below_ << 1) << (63 - shift_)) != 0 ? 1 : 0;  // the bits shifted out
+    below_ = above;
+    return word;
+  }
+
+ private:
+  int a_;
+  int b_;
+  const std::uint64_t *entry_;
+  WordProducts products_;
+  unsigned shift_;
+  std::uint64_t below_ = 0;
+  int exponent_;
+};
+
+// The power of a form of w words: from a table of every k for 3 and 5 words, held whole;
+// from every 27th k for the widest, word by word. Both are read by word_of and exponent_of.
+template <int kWords>
+auto power_of(int k) {
   if constexpr (kWords == 3) {
     return wide_power_192(k);
   } else if constexpr (kWords == 5) {
     return wide_power_320(k);
   } else {
-    static_assert(kWords == 6, "a table for each form");
-    return wide_power_384(k);
+    return LongPower<kWords>(k);
   }
 }
 
-// Both forms scale by 10^k, k = 18 - d, for the exact d = floor(log10(v)): X = v * 10^k lies
+template <int kWords>
+std::uint64_t word_of(const WidePower<kWords> &power, int i) {
+  return power.words[i];
+}
+template <int kWords>
+std::uint64_t word_of(LongPower<kWords> &power, int i) {
+  return power.word(i);
+}
+template <int kWords>
+int exponent_of(const WidePower<kWords> &power) {
+  return power.exponent;
+}
+template <int kWords>
+int exponent_of(const LongPower<kWords> &power) {
+  return power.exponent();
+}
+
+// Every form scales by 10^k, k = 18 - d, for the exact d = floor(log10(v)): X = v * 10^k lies
 // in [10^18, 10^19), so that Y's integer part holds 19 digits, as many as a word does, the
 // first of the n. (The exact d costs a table load before the power's, repaid by a head of
 // one length, whose counts no branch or jump mispredicts: ecvt of 19 to 40 digits measured 5
@@ -88,6 +152,9 @@ WidePower<kWords> wide_power(int k) {
 constexpr int kHeadDigits = 19;
 static_assert(kPow10Min <= 18 - (kMaxEstimate + 1) && kPow10Max >= 18 - kMinEstimate,
               "every k = 18 - d has its 192 and 320 bits");
+static_assert(kPow10LongStep * kPow10LongMin <= 18 - (kMaxEstimate + 1) &&
+                  kPow10LongStep * (kPow10LongMax + 1) > 18 - kMinEstimate,
+              "and every 27th power below and above it");
 
 // Each form's digits and bound. Its n digits round X_j = X * 10^j, j = n - 19, and X < 10^19,
 // so X_j < 10^n. Multiplying Y's exact fraction by 10^j keeps the relative error, so
@@ -116,33 +183,46 @@ struct WideForm<3> {
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 40;
 };
 
-// 320 bits: 51 <= n <= 80, 10^80 < 2^266, so Y_j - X_j < 2^266 * 2^-319 = 2^-53, 2^11 in the
-// top word. The band is needed at 76 to 80 digits, where tools/near_ties.py finds non-ties
+// 320 bits: 51 <= n <= 91, 10^91 < 2^303, so Y_j - X_j < 2^303 * 2^-319 = 2^-16, 2^48 in the
+// top word. The band is needed from 76 digits on, where tools/near_ties.py finds non-ties
 // within the bound (1,715 binades at 80 digits), and with a band of one unit the near-tie
-// fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin.
+// fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin. (It takes
+// the eleven digits past 80 that the 384-bit form took before, for which the widest forms'
+// power costs more than the one more word this form's bound gives up.)
 template <>
 struct WideForm<5> {
   [[maybe_unused]] static constexpr int kMinDigits = kWideMaxDigits + 1;
   [[maybe_unused]] static constexpr int kMaxDigits = kWiderMaxDigits;
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 11;
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 48;
 };
 
-// 384 bits: 81 <= n <= 110, 10^110 < 2^366, so Y_j - X_j < 2^366 * 2^-383 = 2^-17, 2^47 in the
-// top word. The band is needed at 97 to 110 digits, where tools/near_ties.py finds non-ties
-// within the bound (3,140 binades at 110 digits), and with a band of one unit the near-tie
-// fixtures get wrong digits. Below 97 digits no non-tie comes within it: margin. A value lands
-// in it about once in 2^17 calls, which costs an exact path's time, no more. (Past 110 digits
-// the bound grows tenfold a digit, to 2^-14 at 111 and 2^-1 at 115: the exact path takes over.)
-template <>
-struct WideForm<6> {
-  [[maybe_unused]] static constexpr int kMinDigits = kWiderMaxDigits + 1;
-  [[maybe_unused]] static constexpr int kMaxDigits = kWidestMaxDigits;
-  static constexpr int kMinReach = kWiderMaxReach + 1;
-  static constexpr int kMaxReach = kWidestMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 47;
+// The widest forms: w words, kWidestMinWords <= w <= kWidestMaxWords, each for the digit counts
+// up to widest_max_digits(w), where 10^n < 2^(64 w - 18): Y_j - X_j < 2^(64 w - 18) *
+// 2^(3 - 64 w) = 2^-15, 2^49 in the top word. A value lands in the band about once in 2^15
+// calls, which costs an exact path's time, no more. The band is needed from 97 digits on,
+// where tools/near_ties.py finds non-ties within the bound, and with a band of one unit the
+// near-tie fixtures get wrong digits.
+// NOLINTBEGIN(bugprone-dynamic-static-initializers): constant expressions, which the check
+// cannot see through a call in a template.
+template <int kWords>
+struct WideForm {
+  static_assert(kWords >= kWidestMinWords && kWords <= kWidestMaxWords, "a widest form");
+  [[maybe_unused]] static constexpr int kMinDigits =
+      kWords == kWidestMinWords ? kWiderMaxDigits + 1 : widest_max_digits(kWords - 1) + 1;
+  [[maybe_unused]] static constexpr int kMaxDigits = widest_max_digits(kWords);
+  static constexpr int kMinReach = kMinDigits - 2;
+  static constexpr int kMaxReach = kMaxDigits - 2;
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 49;
+  // The exact path costs less for m * 2^q with kExactAbove < q < kExactBelow: its expansion of a
+  // value near 1 has few words, while a widest form's power has its w at any value. (Where the
+  // two cost the same, measured with every significand at one q: at 120 digits q = -270 and
+  // 370, at 178 digits -430 and 650.)
+  static constexpr int kExactAbove = -270 - 55 * (kWords - 7);
+  static constexpr int kExactBelow = 370 + 95 * (kWords - 7);
 };
+// NOLINTEND(bugprone-dynamic-static-initializers)
 
 template <int kWords>
 [[gnu::always_inline]] inline Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -155,14 +235,14 @@ template <int kWords>
   }
   // Y = v * 10^(18 - d), exactly m times the power.
   const int d = scaled::exact_log10(v);
-  const WidePower<kWords> c = wide_power<kWords>(kHeadDigits - 1 - d);
+  auto c = power_of<kWords>(kHeadDigits - 1 - d);
   // Y = m * c / 2^point_in_product, for the product m * c in [2^(64 w + 51), 2^(64 w + 53)).
   // With Y in [2^59, 2^64) (X in [10^18, 10^19)), point_in_product = log2(m * c / Y) lies in
   // [64 w - 12, 64 w - 7]: below bit 64 w, so the 64 w bits under the point reach past the
   // product's bit 0, and a zero word below the product supplies those low bits. The fraction
   // taken there is therefore Y's whole fraction, not a cut one, and so is each product of it
   // with 10^step below: Y_j has no error beyond that of the power.
-  const int point_in_product = -(v.q + c.exponent);
+  const int point_in_product = -(v.q + exponent_of(c));
   EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 7);
   // With the zero word below, the point lies 64 bits higher, in product word w - 1 at bit 52
   // to 57: the integer part is the 64 bits from there, and the fraction's words are those from
@@ -174,7 +254,7 @@ template <int kWords>
   std::uint64_t below = 0;  // the zero word, then each word of the product in turn
   WordProducts product(v.m);
   for (int i = 0; i < kWords; ++i) {
-    const std::uint64_t word = product.next(c.words[i]);
+    const std::uint64_t word = product.next(word_of(c, i));
     fraction[i] = (below >> shift) | (word << (64 - shift));
     below = word;
   }

@@ -45,12 +45,12 @@ struct PathShare {
 constexpr PathShare kPathShares[] = {
     {efgcvt::Path::special, "special", 0.24, 0.1},       // 0.22 to 0.25 over the shards
     {efgcvt::Path::scaled, "scaled", 52.0, 3.0},         // 51.94 to 52.13
-    {efgcvt::Path::wide, "wide", 6.0, 1.0},              // 5.99 to 6.09
-    {efgcvt::Path::wider, "wider", 1.3, 0.5},            // 1.26 to 1.35
-    {efgcvt::Path::widest, "widest", 1.25, 0.5},         // 1.23 to 1.28
+    {efgcvt::Path::wide, "wide", 6.05, 1.0},             // 6.00 to 6.11
+    {efgcvt::Path::wider, "wider", 1.75, 0.5},           // 1.71 to 1.83
+    {efgcvt::Path::widest, "widest", 1.27, 0.5},         // 1.24 to 1.29
     {efgcvt::Path::undecided, "undecided", 0.07, 0.03},  // 0.055 to 0.070
     {efgcvt::Path::integer, "integer", 14.8, 1.5},       // 14.66 to 14.98
-    {efgcvt::Path::exact, "exact", 24.3, 3.0},           // 24.17 to 24.42
+    {efgcvt::Path::exact, "exact", 23.8, 3.0},           // 23.72 to 23.95
 };
 
 const PathShare *row_of(std::size_t path) {

@@ -28,12 +28,12 @@ constexpr std::size_t kLen = 323;
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
 // for undecided; the wide path's undecided band is 2^-24 above half, 2^40 in the top word of
-// its 192-bit fraction, the wider path's 2^-53, 2^11 in the top word of its 320-bit one, and
-// the widest path's 2^-17, 2^47 in the top word of its 384-bit one.
+// its 192-bit fraction, the wider path's 2^-16, 2^48 in the top word of its 320-bit one, and
+// the widest path's 2^-15, 2^49 in the top word of each of its fractions.
 constexpr double kNarrowBandLog2 = -64;
 constexpr double kWideBandLog2 = -24;
-constexpr double kWiderBandLog2 = -53;
-constexpr double kWidestBandLog2 = -17;
+constexpr double kWiderBandLog2 = -16;
+constexpr double kWidestBandLog2 = -15;
 
 double value_of(std::uint64_t bits) {
   double value;
@@ -46,7 +46,7 @@ efgcvt::Function function_of(Routine routine) {
 }
 
 // The wide paths serve ecvt past the narrow path's 18 digits: the wide one to 50, the wider
-// one to 80, the widest to 110.
+// one to 91, the widest to 187.
 Path scaled_path_of(Routine routine, int ndigit) {
   if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
   if (ndigit <= efgcvt::kWideMaxDigits) return Path::wide;
@@ -181,21 +181,22 @@ TEST(NearTies, NearTiesAtTheWideBound) {
   EXPECT_GT(tally.decided_by_bound, 100);  // about half: those above half mostly lie within its band
 }
 
-// The wider path at 51 to 80 digits, where its 320-bit power leaves an error of at most
+// The wider path at 51 to 91 digits, where its 320-bit power leaves an error of at most
 // 2 * 10^n * 2^-319: from 76 digits on, that error reaches past the nearest non-ties.
 TEST(NearTies, NearTiesAtTheWiderBound) {
   const Tally tally = near_ties_through(Path::wider);
   EXPECT_GT(tally.decided_by_bound, 150);
 }
 
-// The widest path at 81 to 110 digits, where its 384-bit power leaves an error of at most
-// 2 * 10^n * 2^-383: from 97 digits on, that error reaches past the nearest non-ties.
+// The widest path at 92 to 187 digits, where its power of 64 w bits leaves an error of at most
+// 2 * 10^n * 2^(3 - 64 w): in the top twenty or so digit counts of each w (from 97 digits for
+// six words), that error reaches past the nearest non-ties.
 TEST(NearTies, NearTiesAtTheWidestBound) {
   const Tally tally = near_ties_through(Path::widest);
-  EXPECT_GT(tally.decided_by_bound, 120);
+  EXPECT_GT(tally.decided_by_bound, 300);
 }
 
-// fcvt reaches the wide paths too, for results of 19 to 110 digits: their near-ties again, as
+// fcvt reaches the wide paths too, for results of 19 to 187 digits: their near-ties again, as
 // fcvt calls that round at the same digit (ndigit = n - 1 - floor(log10 v)), through the
 // routine and through the path alone, which declines the places that the dispatch sends to
 // the other one or to an exact path (where its estimate d is one short or exact) and

@@ -203,8 +203,9 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
   }
 }
 
-// The wide forms at their bounds. Exact ties j / 2^e at 19 to 110 digits have exact powers
-// (10^k, k <= 158, is exact in 192 bits to 82, in 320 bits to 137 and in 384 bits beyond), so
+// The wide forms at their bounds. Exact ties j / 2^e at 19 to 187 digits have exact powers
+// (10^k, k <= 270, is exact in 192 bits to 82, in 320 bits to 137 and beyond in each widest
+// form's 64 w bits at the digit counts it takes), so
 // Y is the tie itself, in the undecided band: each must be handed on. (The dispatch sends the integer
 // path's exponents to the integer path first; the rest of these, 2^-61 and below, reach a
 // wide form there too.) One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
@@ -214,7 +215,7 @@ Path wide_form_of(int n) {
 }
 
 std::string wide(double value, int n, Outcome expected) {
-  char buf[128] = {};
+  char buf[efgcvt::kWidestMaxDigits + 1] = {};
   int decpt = 0;
   const Outcome outcome = efgcvt::convert_with(wide_form_of(n), Function::ecvt, value, n, buf, sizeof buf, &decpt);
   EXPECT_EQ(outcome, expected) << n << " digits of " << testing::PrintToString(value);
@@ -222,14 +223,14 @@ std::string wide(double value, int n, Outcome expected) {
 }
 
 std::string reference_ecvt(double value, int n) {
-  const reference::Result want = reference::ecvt_r(value, n, 128);
+  const reference::Result want = reference::ecvt_r(value, n, efgcvt::kWidestMaxDigits + 1);
   return want.digits + " " + std::to_string(want.decpt);
 }
 
 TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
   int ties[3] = {0, 0, 0};
   for (const double j : {1.0, 3.0, 12345.0, 9007199254740991.0}) {
-    for (int e = 1; e <= 240; ++e) {
+    for (int e = 1; e <= 260; ++e) {
       const double value = std::ldexp(j, -e);
       const int n = static_cast<int>(reference::expand(value).digits.size()) - 1;
       if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWidestMaxDigits) continue;
@@ -251,7 +252,8 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
 // and each form's digit limits.
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
-    for (const int n : {19, 20, 25, 38, 39, 40, 41, 45, 50, 51, 60, 76, 79, 80, 81, 95, 99, 100, 109, 110}) {
+    for (const int n : {19, 20, 25, 38,  39,  40,  41,  45,  50,  51,  60,  76,  79,  80,  81, 90,
+                        91, 92, 99, 100, 109, 110, 111, 129, 130, 148, 149, 167, 168, 186, 187}) {
       EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n)) << n << " digits of " << value;
     }
   }

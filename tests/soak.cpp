@@ -25,9 +25,9 @@ std::atomic<std::uint64_t> mismatches{0};
 std::mutex print_lock;
 
 // Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 50
-// (the wide one), 51 to 80 (the wider one), 81 to 110 (the widest one), 111 to 322 and on
+// (the wide one), 51 to 91 (the wider one), 92 to 187 (the widest ones), 188 to 322 and on
 // to 800 (the exact one, past the 767 digits a double can have); fcvt's toward places that
-// leave at most 18 digits of the value, 19 to 110 of them, 111 to 322, and any place from 0
+// leave at most 18 digits of the value, 19 to 187 of them, 188 to 322, and any place from 0
 // to 1100.
 int ecvt_ndigit(reference::Generator &gen) {
   switch (gen.pick(9)) {
@@ -35,9 +35,9 @@ int ecvt_ndigit(reference::Generator &gen) {
     case 1: return 1 + gen.pick(18);
     case 2:
     case 3: return 19 + gen.pick(32);
-    case 4: return 51 + gen.pick(30);
-    case 5: return 81 + gen.pick(30);
-    case 6: return 111 + gen.pick(212);
+    case 4: return 51 + gen.pick(41);
+    case 5: return 92 + gen.pick(96);
+    case 6: return 188 + gen.pick(135);
     case 7: return 323 + gen.pick(478);
     default: return gen.ecvt_ndigit();
   }
@@ -48,8 +48,8 @@ int fcvt_ndigit(reference::Generator &gen, const reference::Expansion &x) {
     case 0: return 1 + gen.pick(18);
     case 1:
     case 2: return gen.pick(21) - 2 - decpt;
-    case 3: return 19 + gen.pick(92) - decpt;
-    case 4: return 111 + gen.pick(212) - decpt;
+    case 3: return 19 + gen.pick(169) - decpt;
+    case 4: return 188 + gen.pick(135) - decpt;
     case 5: return gen.pick(1101);
     default: return gen.fcvt_ndigit();
   }

@@ -30,10 +30,11 @@ describe() {
     kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
     kPow10WiderLow) echo "the low two words of the same powers to 320 bits (wider path)" ;;
-    kPow10WidestLow) echo "the low word of the same powers to 384 bits (widest path)" ;;
+    kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 768 bits (widest paths)" ;;
+    kPow5u64) echo "5^0 to 5^26 (widest and exact paths)" ;;
     kPow10Low) echo "the low words of the same powers to 192 bits (wide path)" ;;
     kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word)" ;;
-    kPow5) echo "5^(27j), its index, and 5^0 to 5^26 (exact path)" ;;
+    kPow5) echo "5^(27j), and its index (exact path)" ;;
     kDigitPairs) echo "the digit pairs 00 to 99" ;;
     kPow10u64) echo "10^0 to 10^19 in 64 bits" ;;
     *) echo "not described yet: add it to tools/library_figures.sh" ;;

@@ -34,17 +34,40 @@ TARGET = ROOT / "tests" / "near_ties.h"
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
 WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 50  # wide ecvt
-WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 80  # wider ecvt
-WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS = 81, 110  # widest ecvt
+WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 91  # wider ecvt
+WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = 6, 10  # the widest forms' powers, 64 w bits
+
+
+def widest_max_digits(words):
+    """The most digits that the widest form of this many words takes: 10^n < 2^(64 w - 18)."""
+    n = 0
+    while (10 ** (n + 1)).bit_length() - 1 < 64 * words - 18:
+        n += 1
+    return n
+
+
+WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS = WIDER_MAX_DIGITS + 1, widest_max_digits(WIDEST_MAX_WORDS)  # widest ecvt
+
+
+def widest_words(n):
+    return next(w for w in range(WIDEST_MIN_WORDS, WIDEST_MAX_WORDS + 1) if n <= widest_max_digits(w))
+
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
-# Each product overshoots the exact one by less than a factor 1 + 2^-BITS_OFF: each power is
-# rounded up once, the narrow one to 128 bits, the wide one to 192, the wider one to 320, the
-# widest one to 384.
-NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF, WIDEST_BITS_OFF = 127, 191, 319, 383
-NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS, WIDEST_POWER_BITS = 128, 192, 320, 384
+# Each product overshoots the exact one by less than a factor 1 + 2^-bits_off: the narrow power is
+# rounded up once to 128 bits, the wide one to 192, the wider one to 320; the widest ones, of 64 w
+# bits for 6 <= w <= 10, are made from a table's every 27th power by two roundings, within a
+# factor 1 + 2^(3 - 64 w) (which tools/pow10_table.py checks).
+NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
+NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
 BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
-            "wider ecvt": WIDER_BITS_OFF, "widest ecvt": WIDEST_BITS_OFF}
+            "wider ecvt": WIDER_BITS_OFF}
+
+
+def bits_off(path, group):
+    if path == "widest ecvt":
+        return 64 * widest_words(group) - 3
+    return BITS_OFF[path]
 
 # Whether a path's code relies on no non-tie coming within its bound where its power is inexact.
 # One that does takes whatever lies within the bound for a tie, so a non-tie there is misrounded:
@@ -181,7 +204,7 @@ def bound(path, group):
     to R < 2 10^(d + places + 1); the wide forms' ecvt to R < 10^n, taken as 2 10^n too."""
     if path == "scaled fcvt":
         return 2 * Fraction(10) ** (group + 1) / (1 << NARROW_BITS_OFF)
-    return Fraction(2 * 10**group, 1 << BITS_OFF[path])
+    return Fraction(2 * 10**group, 1 << bits_off(path, group))
 
 
 def calls(binade):
@@ -198,7 +221,7 @@ def calls(binade):
             elif n <= WIDER_MAX_DIGITS:
                 yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDER_POWER_BITS)
             else:
-                yield "widest ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDEST_POWER_BITS)
+                yield "widest ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, 64 * widest_words(n))
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
         places = reach - d
         yield "scaled fcvt", reach, places, places, lo, hi, None, power_is_exact(places, NARROW_POWER_BITS)
@@ -240,7 +263,7 @@ def search_binade(job):
             offset = r - math.floor(r) - Fraction(1, 2)
             assert offset == side * Fraction(t, M) and offset != 0, (m, q, s)
             distance = Fraction(t, M)
-            off = BITS_OFF[path]
+            off = bits_off(path, group)
             records.append((path, group, ndigit, side, scaled_key(distance), t, M, m, q, exact, distance <= limit,
                             distance < r / (1 << off)))
         if beyond is None and (path, group) in TIE_GROUPS:
@@ -407,7 +430,7 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow), R 2^-191 (wide), R 2^-319 (wider) or R 2^-383 (widest) as well, the")
+    print("come within R 2^-127 (narrow), R 2^-191 (wide), R 2^-319 (wider) or R 2^(3 - 64 w) (widest) as well, the")
     print("overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")

@@ -5,8 +5,10 @@
 Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log2(10^k)) - 127,
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. A second table holds the low word
 of each power to 192 bits, whose top 128 bits are c_k or one less, and a third the low two
-words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less, and a
-fourth the low word of each power to 384 bits, whose top 320 bits are the 320-bit power or one less.
+words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less. A
+fourth holds every 27th power to 768 bits, from which the widest forms make any power to
+384 to 64 * kWidestMaxWords bits: the script works each of those out as the code does and
+checks what the code's comment claims of it.
 `--check` compares with the committed file instead of writing it."""
 import math
 import re
@@ -155,6 +157,77 @@ def low_words(name, narrower, bits, comment):
     return lines + ["};", ""]
 
 
+# The widest forms' powers, every LONG_STEP-th one to LONG_WORDS words, rounded up: 10^k for
+# any k is then one of them times 10^b = 5^b 2^b, 0 <= b < LONG_STEP, 5^b below 2^61. Their
+# k = 18 - d, d the exact floor(log10 v), -324 <= d <= 308.
+LONG_STEP, LONG_WORDS = 27, 12
+LONG_MIN, LONG_MAX = (18 - 308) // LONG_STEP, (18 + 324) // LONG_STEP
+
+
+def widest_max_words():
+    text = (SRC / "paths.h").read_text()
+    m = re.search(r"constexpr int kWidestMaxWords = (\d+);", text)
+    assert m, "kWidestMaxWords is not in the form this script reads"
+    return int(m.group(1))
+
+
+def long_power(k, words):
+    """10^k to 64 words bits as src/wide_digits.h's LongPower makes it, and its exponent."""
+    a = k // LONG_STEP  # floors, as the code's offset division does
+    b = k - LONG_STEP * a
+    full = entry(LONG_STEP * a, 64 * LONG_WORDS)
+    dropped = 64 * (LONG_WORDS - words)
+    top, below = full >> dropped, full & ((1 << dropped) - 1)
+    inexact = a < 0 or floor_log2_pow10(LONG_STEP * a) - LONG_STEP * a >= 64 * words
+    assert inexact == (below != 0), (k, words)  # the code's test for the words below
+    product = (top + (1 if inexact else 0)) * 5**b
+    shift = floor_log2_pow10(k) - floor_log2_pow10(LONG_STEP * a) - b
+    assert product.bit_length() == 64 * words + shift, (k, words)  # the shift leaves the top bit set
+    power = (product >> shift) + (1 if product & ((1 << shift) - 1) else 0)
+    assert power.bit_length() == 64 * words, (k, words)  # and the second rounding does not carry out
+    return power, floor_log2_pow10(k) - (64 * words - 1)
+
+
+def check_long_powers():
+    """Every power that the widest forms use is at or above 10^k, by a factor below
+    1 + 2^(3 - 64 w), and exact where 5^k is below 2^(64 w)."""
+    checked = 0
+    for words in range(6, widest_max_words() + 1):
+        for k in range(18 - 308, 18 + 324 + 1):
+            power, e = long_power(k, words)
+            num, den = (power << max(e, 0)) * 10**max(-k, 0), (1 << max(-e, 0)) * 10**max(k, 0)
+            excess = Fraction(num, den) - 1  # power * 2^e / 10^k - 1
+            assert 0 <= excess < Fraction(1, 1 << (64 * words - 3)), (k, words)
+            if k >= 0 and (5**k).bit_length() <= 64 * words:
+                assert excess == 0, (k, words)
+            checked += 1
+    return checked
+
+
+def long_powers():
+    lines = [
+        f"constexpr int kPow10LongStep = {LONG_STEP};",
+        f"constexpr int kPow10LongWords = {LONG_WORDS};",
+        f"constexpr int kPow10LongMin = {LONG_MIN};",
+        f"constexpr int kPow10LongMax = {LONG_MAX};",
+        "",
+        f"// kPow10Long[a - kPow10LongMin] = ceil(10^({LONG_STEP} a) / 2^(floor(log2(10^({LONG_STEP} a))) - {64 * LONG_WORDS - 1})),",
+        f"// 10^({LONG_STEP} a) to {64 * LONG_WORDS} bits, rounded up; least significant word first.",
+        "struct Pow10Long {",
+        "  std::uint64_t words[kPow10LongWords];",
+        "};",
+        "",
+        f"inline constexpr Pow10Long kPow10Long[{LONG_MAX - LONG_MIN + 1}] = {{",
+    ]
+    mask = (1 << 64) - 1
+    for a in range(LONG_MIN, LONG_MAX + 1):
+        c = entry(LONG_STEP * a, 64 * LONG_WORDS)
+        words = [(c >> (64 * i)) & mask for i in range(LONG_WORDS)]
+        rows = [", ".join(f"0x{w:016x}" for w in words[i:i + 5]) for i in range(0, LONG_WORDS, 5)]
+        lines.append("    {{" + ",\n      ".join(rows) + f"}}}},  // 10^{LONG_STEP * a}")
+    return lines + ["};", ""]
+
+
 def render():
     lines = [
         "// SPDX-License-Identifier: MIT",
@@ -192,11 +265,7 @@ def render():
         "// 2^(floor(log2(10^k)) - 319)), 10^k to 320 bits, rounded up; its top 192 bits are the",
         "// 192-bit power (kPow10 and kPow10Low), less 1 where these two words are not both 0.",
     ])
-    lines += low_words("kPow10WidestLow", 320, 384, [
-        "// kPow10WidestLow[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 383)),",
-        "// 10^k to 384 bits, rounded up; its top 320 bits are the 320-bit power (kPow10, kPow10Low and",
-        "// kPow10WiderLow), less 1 where this word is not 0.",
-    ])
+    lines += long_powers()
     lines += [
         f"constexpr int kDecimalThresholdMin = {EST_MIN};",
         f"constexpr int kDecimalThresholdKeyBias = {KEY_BIAS};",
@@ -214,13 +283,15 @@ def render():
 
 def main():
     ranges = check_estimates()
+    long_checked = check_long_powers()
     target = SRC / "pow10_table.h"
     text = render()
     if sys.argv[1:] == ["--check"]:
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: 4 x {K_MAX - K_MIN + 1} entries; "
+            f"{target.name} matches: 3 x {K_MAX - K_MIN + 1} entries and {LONG_MAX - LONG_MIN + 1} of every "
+            f"{LONG_STEP}th power, from which {long_checked} widest powers are checked; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
         )
