@@ -34,10 +34,10 @@ namespace {
 //     integer range
 //   fcvt, d + ndigit from 49 to 89 (50 to 91   WiderFirst
 //     digits), outside the integer range
-//   ecvt, 92 to 187 digits, outside the        WidestFirst    widest, exact           widest: 2^-15
-//     integer range
+//   ecvt, 92 to 187 digits, q outside the      WidestFirst    widest, exact           widest: 2^-15
+//     range where the exact path costs less
 //   fcvt, d + ndigit from 90 to 185 (91 to     WidestFirst
-//     187 digits), outside the integer range
+//     187 digits), the same
 //   any other call                             IntegerFirst   integer, exact
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
@@ -99,7 +99,9 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   if (integer_path_takes(v)) return RouteName::integer_first;
   if (length <= (is_ecvt ? kWideMaxDigits : kWideMaxReach)) return RouteName::wide_first;
   if (length <= (is_ecvt ? kWiderMaxDigits : kWiderMaxReach)) return RouteName::wider_first;
-  if (length <= (is_ecvt ? kWidestMaxDigits : kWidestMaxReach)) return RouteName::widest_first;
+  if (length <= (is_ecvt ? kWidestMaxDigits : kWidestMaxReach) && !exact_costs_less(v, length)) {
+    return RouteName::widest_first;
+  }
   return RouteName::integer_first;
 }
 

@@ -55,6 +55,16 @@ constexpr int kWidestMaxReach = kWidestMaxDigits - 2;
 static_assert(widest_max_digits(kWidestMinWords) == 110 && kWidestMaxDigits == 187, "as the README states");
 Outcome widest_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
+// Whether the exact path costs less than a widest form at this length (ecvt's digit count,
+// fcvt's d + ndigit): for m * 2^q with q near 0 its expansion has few words, while a widest
+// form's power has as many at any value. Where the two cost the same, measured with every
+// significand at one q: q = -270 and 370 at 120 digits, -430 and 650 at 178; between and
+// beyond, the lines through those.
+inline bool exact_costs_less(const Value &v, long long length) {
+  const long long beyond = length - 120;
+  return v.q > -270 - beyond * 14 / 5 && v.q < 370 + beyond * 23 / 5;
+}
+
 // integer: m * 2^q with -60 <= q <= 11, at any length. Inline, in src/integer_digits.h, for
 // fcvt of up to 38 places, which most of its calls are; the others read its expansion, out of
 // line (src/integer_digits.cpp).

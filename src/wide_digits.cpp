@@ -25,8 +25,6 @@ template <int kWords>
       return widest_from<kWords + 1>(v, request, buf, decpt, length);
     }
   }
-  using Form = wide_form::WideForm<kWords>;
-  if (v.q > Form::kExactAbove && v.q < Form::kExactBelow) return Outcome::declined;
   return widest_form<kWords>(v, request, buf, decpt);
 }
 

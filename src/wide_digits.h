@@ -84,9 +84,13 @@ class LongPower {
   // call to call): 10^(27 a) is exact in them just where 5^(27 a) is below 2^(64 w), that is
   // floor(log2(10^(27 a))) - 27 a < 64 w.
   static std::uint64_t inexact_mask(int a) {
-    const unsigned negative = static_cast<unsigned>(a) >> 31;
-    const unsigned long_five = floor_log2_pow10(kPow10LongStep * a) - kPow10LongStep * a >= 64 * kWords ? 1U : 0U;
-    return 0 - static_cast<std::uint64_t>(negative | long_five);
+    if constexpr (kWords == kPow10LongWords) {
+      return 0;  // no words below: the entry is rounded up already
+    } else {
+      const unsigned negative = static_cast<unsigned>(a) >> 31;
+      const unsigned long_five = floor_log2_pow10(kPow10LongStep * a) - kPow10LongStep * a >= 64 * kWords ? 1U : 0U;
+      return 0 - static_cast<std::uint64_t>(negative | long_five);
+    }
   }
 
   // The power is its words * 2^exponent().
@@ -215,12 +219,6 @@ struct WideForm {
   static constexpr int kMinReach = kMinDigits - 2;
   static constexpr int kMaxReach = kMaxDigits - 2;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 49;
-  // The exact path costs less for m * 2^q with kExactAbove < q < kExactBelow: its expansion of a
-  // value near 1 has few words, while a widest form's power has its w at any value. (Where the
-  // two cost the same, measured with every significand at one q: at 120 digits q = -270 and
-  // 370, at 178 digits -430 and 650.)
-  static constexpr int kExactAbove = -270 - 55 * (kWords - 7);
-  static constexpr int kExactBelow = 370 + 95 * (kWords - 7);
 };
 // NOLINTEND(bugprone-dynamic-static-initializers)
 

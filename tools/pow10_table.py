@@ -160,7 +160,7 @@ def low_words(name, narrower, bits, comment):
 # The widest forms' powers, every LONG_STEP-th one to LONG_WORDS words, rounded up: 10^k for
 # any k is then one of them times 10^b = 5^b 2^b, 0 <= b < LONG_STEP, 5^b below 2^61. Their
 # k = 18 - d, d the exact floor(log10 v), -324 <= d <= 308.
-LONG_STEP, LONG_WORDS = 27, 12
+LONG_STEP = 27
 LONG_MIN, LONG_MAX = (18 - 308) // LONG_STEP, (18 + 324) // LONG_STEP
 
 
@@ -171,6 +171,9 @@ def widest_max_words():
     return int(m.group(1))
 
 
+LONG_WORDS = widest_max_words()  # as many as the widest form takes
+
+
 def long_power(k, words):
     """10^k to 64 words bits as src/wide_digits.h's LongPower makes it, and its exponent."""
     a = k // LONG_STEP  # floors, as the code's offset division does
@@ -178,7 +181,8 @@ def long_power(k, words):
     full = entry(LONG_STEP * a, 64 * LONG_WORDS)
     dropped = 64 * (LONG_WORDS - words)
     top, below = full >> dropped, full & ((1 << dropped) - 1)
-    inexact = a < 0 or floor_log2_pow10(LONG_STEP * a) - LONG_STEP * a >= 64 * words
+    # (with no words dropped the entry is rounded up already)
+    inexact = words < LONG_WORDS and (a < 0 or floor_log2_pow10(LONG_STEP * a) - LONG_STEP * a >= 64 * words)
     assert inexact == (below != 0), (k, words)  # the code's test for the words below
     product = (top + (1 if inexact else 0)) * 5**b
     shift = floor_log2_pow10(k) - floor_log2_pow10(LONG_STEP * a) - b
@@ -192,7 +196,7 @@ def check_long_powers():
     """Every power that the widest forms use is at or above 10^k, by a factor below
     1 + 2^(3 - 64 w), and exact where 5^k is below 2^(64 w)."""
     checked = 0
-    for words in range(6, widest_max_words() + 1):
+    for words in range(6, LONG_WORDS + 1):
         for k in range(18 - 308, 18 + 324 + 1):
             power, e = long_power(k, words)
             num, den = (power << max(e, 0)) * 10**max(-k, 0), (1 << max(-e, 0)) * 10**max(k, 0)
