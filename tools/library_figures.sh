@@ -30,7 +30,7 @@ describe() {
     kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
     kPow10WiderLow) echo "the low two words of the same powers to 320 bits (wider path)" ;;
-    kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 768 bits (widest paths)" ;;
+    kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 640 bits (widest paths)" ;;
     kPow5u64) echo "5^0 to 5^26 (widest and exact paths)" ;;
     kPow10Low) echo "the low words of the same powers to 192 bits (wide path)" ;;
     kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word)" ;;
