@@ -190,9 +190,9 @@ struct WideForm<3> {
 // 320 bits: 51 <= n <= 91, 10^91 < 2^303, so Y_j - X_j < 2^303 * 2^-319 = 2^-16, 2^48 in the
 // top word. The band is needed from 76 digits on, where tools/near_ties.py finds non-ties
 // within the bound (1,715 binades at 80 digits), and with a band of one unit the near-tie
-// fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin. (It takes
-// the eleven digits past 80 that the 384-bit form took before, for which the widest forms'
-// power costs more than the one more word this form's bound gives up.)
+// fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin. (Its band
+// reaches 91 digits, not 80: from 81 to 91 its one word fewer costs less than the widest
+// forms' power does.)
 template <>
 struct WideForm<5> {
   [[maybe_unused]] static constexpr int kMinDigits = kWideMaxDigits + 1;
@@ -205,9 +205,10 @@ struct WideForm<5> {
 // The widest forms: w words, kWidestMinWords <= w <= kWidestMaxWords, each for the digit counts
 // up to widest_max_digits(w), where 10^n < 2^(64 w - 18): Y_j - X_j < 2^(64 w - 18) *
 // 2^(3 - 64 w) = 2^-15, 2^49 in the top word. A value lands in the band about once in 2^15
-// calls, which costs an exact path's time, no more. The band is needed from 97 digits on,
-// where tools/near_ties.py finds non-ties within the bound, and with a band of one unit the
-// near-tie fixtures get wrong digits.
+// calls, which costs an exact path's time, no more. The band is needed in the top twenty or
+// so digit counts of each w (from 97 digits for six words), where tools/near_ties.py finds
+// non-ties within the bound, and with a band of one unit the near-tie fixtures get wrong
+// digits.
 // NOLINTBEGIN(bugprone-dynamic-static-initializers): constant expressions, which the check
 // cannot see through a call in a template.
 template <int kWords>
