@@ -99,8 +99,9 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   if (integer_path_takes(v)) return RouteName::integer_first;
   if (length <= (is_ecvt ? kWideMaxDigits : kWideMaxReach)) return RouteName::wide_first;
   if (length <= (is_ecvt ? kWiderMaxDigits : kWiderMaxReach)) return RouteName::wider_first;
-  if (length <= (is_ecvt ? kWidestMaxDigits : kWidestMaxReach) && !exact_costs_less(v, length)) {
-    return RouteName::widest_first;
+  if (length <= (is_ecvt ? kWidestMaxDigits : kWidestMaxReach)) {
+    // Past the wider form's lengths here: a length of an int, and no 64-bit division.
+    return exact_costs_less(v, static_cast<int>(length)) ? RouteName::integer_first : RouteName::widest_first;
   }
   return RouteName::integer_first;
 }

@@ -60,8 +60,8 @@ Outcome widest_digits(const Value &value, const Request &request, char *buf, int
 // form's power has as many at any value. Where the two cost the same, measured with every
 // significand at one q: q = -270 and 370 at 120 digits, -430 and 650 at 178; between and
 // beyond, the lines through those.
-inline bool exact_costs_less(const Value &v, long long length) {
-  const long long beyond = length - 120;
+inline bool exact_costs_less(const Value &v, int length) {
+  const int beyond = length - 120;
   return v.q > -270 - beyond * 14 / 5 && v.q < 370 + beyond * 23 / 5;
 }
 
