@@ -69,12 +69,31 @@ template <int kWords>
 class LongPower {
  public:
   explicit LongPower(int k)
-      : a_((k + kPow10LongStep * -kPow10LongMin) / kPow10LongStep + kPow10LongMin),  // floor(k / 27)
-        b_(k - kPow10LongStep * a_),
-        entry_(kPow10Long[a_ - kPow10LongMin].words + (kPow10LongWords - kWords)),
-        products_(kPow5u64.values[b_], kPow5u64.values[b_] & inexact_mask(a_)),
+      : LongPower(k, (k + kPow10LongStep * -kPow10LongMin) / kPow10LongStep + kPow10LongMin) {}  // a = floor(k / 27)
+
+  // Word i of the power; called for i = 0, 1, ... in turn, each word of the product with 5^b
+  // made as it is needed.
+  std::uint64_t word(int i) {
+    const std::uint64_t above = i + 1 < kWords ? products_.next(entry_[i + 1]) : products_.carry();
+    std::uint64_t word = shift_right(above, below_, shift_);
+    if (i == 0) word += ((below_ << 1) << (63 - shift_)) != 0 ? 1 : 0;  // the bits shifted out
+    below_ = above;
+    return word;
+  }
+
+  // The power is its words * 2^exponent().
+  [[nodiscard]] int exponent() const {
+    return exponent_;
+  }
+
+ private:
+  // 10^k = 10^(27 a) * 5^b * 2^b, b = k - 27 a.
+  LongPower(int k, int a)
+      : entry_(kPow10Long[a - kPow10LongMin].words + (kPow10LongWords - kWords)),
+        products_(kPow5u64.values[k - kPow10LongStep * a], kPow5u64.values[k - kPow10LongStep * a] & inexact_mask(a)),
         // The product's bits over 64 w: log2 of 10^k over 10^(27 a) 2^b, in whole bits.
-        shift_(static_cast<unsigned>(floor_log2_pow10(k) - floor_log2_pow10(kPow10LongStep * a_) - b_)),
+        shift_(static_cast<unsigned>(floor_log2_pow10(k) - floor_log2_pow10(kPow10LongStep * a) -
+                                     (k - kPow10LongStep * a))),
         exponent_(floor_log2_pow10(k) - (64 * kWords - 1)) {
     static_assert(kWords <= kPow10LongWords, "the table's words");
     below_ = products_.next(entry_[0]);
@@ -93,24 +112,6 @@ class LongPower {
     }
   }
 
-  // The power is its words * 2^exponent().
-  [[nodiscard]] int exponent() const {
-    return exponent_;
-  }
-
-  // Word i of the power; called for i = 0, 1, ... in turn, each word of the product with 5^b
-  // made as it is needed.
-  std::uint64_t word(int i) {
-    const std::uint64_t above = i + 1 < kWords ? products_.next(entry_[i + 1]) : products_.carry();
-    std::uint64_t word = shift_right(above, below_, shift_);
-    if (i == 0) word += ((below_ << 1) << (63 - shift_)) != 0 ? 1 : 0;  // the bits shifted out
-    below_ = above;
-    return word;
-  }
-
- private:
-  int a_;
-  int b_;
   const std::uint64_t *entry_;
   WordProducts products_;
   unsigned shift_;

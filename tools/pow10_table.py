@@ -6,8 +6,8 @@ Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. A second table holds the low word
 of each power to 192 bits, whose top 128 bits are c_k or one less, and a third the low two
 words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less. A
-fourth holds every 27th power to 768 bits, from which the widest forms make any power to
-384 to 64 * kWidestMaxWords bits: the script works each of those out as the code does and
+fourth holds every 27th power to 64 * kWidestMaxWords bits, from which the widest forms make
+any power to 64 * kWidestMinWords to 64 * kWidestMaxWords bits: the script works each of those out as the code does and
 checks what the code's comment claims of it.
 `--check` compares with the committed file instead of writing it."""
 import math
@@ -164,14 +164,14 @@ LONG_STEP = 27
 LONG_MIN, LONG_MAX = (18 - 308) // LONG_STEP, (18 + 324) // LONG_STEP
 
 
-def widest_max_words():
+def widest_words(name):
     text = (SRC / "paths.h").read_text()
-    m = re.search(r"constexpr int kWidestMaxWords = (\d+);", text)
-    assert m, "kWidestMaxWords is not in the form this script reads"
+    m = re.search(r"constexpr int " + name + r" = (\d+);", text)
+    assert m, f"{name} is not in the form this script reads"
     return int(m.group(1))
 
 
-LONG_WORDS = widest_max_words()  # as many as the widest form takes
+LONG_WORDS = widest_words("kWidestMaxWords")  # as many as the widest form takes
 
 
 def long_power(k, words):
@@ -196,7 +196,7 @@ def check_long_powers():
     """Every power that the widest forms use is at or above 10^k, by a factor below
     1 + 2^(3 - 64 w), and exact where 5^k is below 2^(64 w)."""
     checked = 0
-    for words in range(6, LONG_WORDS + 1):
+    for words in range(widest_words("kWidestMinWords"), LONG_WORDS + 1):
         for k in range(18 - 308, 18 + 324 + 1):
             power, e = long_power(k, words)
             num, den = (power << max(e, 0)) * 10**max(-k, 0), (1 << max(-e, 0)) * 10**max(k, 0)
