@@ -180,13 +180,18 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 }
 
 // ecvt of more digits than the scaled path gives, into a buffer with room for the paths'
-// whole-word writes: the rest's common case, with none of its other checks.
-[[gnu::noinline]] int ecvt_long(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+// whole-word writes: the rest's common case, with none of its other checks. Its status is
+// always 0 (its callers leave no room for a shorter buffer), so it returns buf instead:
+// ecvt's body then jumps here and returns what it returns.
+[[gnu::noinline]] char *ecvt_long(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
   const Value v = decompose(value);
   *sign = v.sign;
-  if (v.kind != Class::finite) return ecvt_rest(value, ndigit, decpt, sign, buf, len);
-  convert_rare(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
-  return 0;
+  if (v.kind != Class::finite) {
+    (void)ecvt_rest(value, ndigit, decpt, sign, buf, len);
+  } else {
+    follow_route(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+  }
+  return buf;
 }
 
 // fcvt's status for a path's outcome. Too long: ask again by the rule (a path that answered
@@ -240,7 +245,7 @@ enum class CallOut { ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest 
 
 template <CallOut kTo, class... Args>
 [[gnu::always_inline]] inline int call_out(Args... args) {
-  if constexpr (kTo == CallOut::ecvt_long) return ecvt_long(args...);
+  if constexpr (kTo == CallOut::ecvt_long) return (void)ecvt_long(args...), 0;
   if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
   if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
   if constexpr (kTo == CallOut::fcvt_handed_on) return fcvt_handed_on(args...);
@@ -276,7 +281,11 @@ struct ReturnBuffer {
   }
   template <CallOut kTo, class... Args>
   [[gnu::always_inline]] static char *leave(Args... args) {
-    return leave_for<kBuffer, kTo>(args...);
+    if constexpr (kTo == CallOut::ecvt_long) {
+      return ecvt_long(args...);  // which returns the buffer it is given
+    } else {
+      return leave_for<kBuffer, kTo>(args...);
+    }
   }
 };
 

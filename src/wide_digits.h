@@ -268,16 +268,22 @@ template <int kWords>
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= kHeadDigits && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
-  if (n == kHeadDigits) {
-    // The head alone: rounded as a number, by the one rule, and written once; a carry out of
-    // it (rare) is left to the rounding step below, with no passes, which writes the new first
-    // digit.
-    const std::uint64_t top = fraction[kWords - 1];
-    if (top - kHalf < Form::kMargin) return Outcome::undecided;
-    const std::uint64_t rounded = integer + rounds_up(tail_of(top), integer);
-    if (rounded < kPow10u64[kHeadDigits]) {
-      write_nineteen(rounded, buf);
-      return complete(request, buf, kHeadDigits, radix_position, decpt);
+  if constexpr (kWords == 3) {  // the only form whose lengths start at the head's
+    if (n == kHeadDigits) {
+      // The head alone: rounded as a number, by the one rule, and written once.
+      const std::uint64_t top = fraction[kWords - 1];
+      if (top - kHalf < Form::kMargin) return Outcome::undecided;
+      return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+    }
+    if (n <= kHeadDigits + kBlockDigits) {
+      // One pass: the digits after the head carry out of the fraction times 10^step. (No
+      // array of words and no count of passes: 20 to 38 digits measured 8 to 10% faster.)
+      const int step = n - kHeadDigits;
+      write_digits_apart(multiply_words(fraction, kWords, kPow10u64[step]), step, buf + kHeadDigits);
+      write_nineteen(integer, buf);
+      const std::uint64_t top = fraction[kWords - 1];
+      if (top - kHalf < Form::kMargin) return Outcome::undecided;
+      return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
     }
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
@@ -285,7 +291,8 @@ template <int kWords>
   // call between passes pushes the fraction's words out of registers.
   constexpr int kMaxPasses = (Form::kMaxDigits - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
-  const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
+  EFGCVT_HOLDS(passes >= 2);  // n > 38: the lengths above are every form's but the 192-bit one's
+  const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19
   std::uint64_t digit_words[size_of(kMaxPasses)];
   for (int pass = 0; pass < passes; ++pass) {
     const int step = pass + 1 < passes ? kBlockDigits : last_step;
@@ -294,7 +301,7 @@ template <int kWords>
   write_nineteen(integer, buf);
   char *out = buf + kHeadDigits;
   for (int pass = 0; pass + 1 < passes; ++pass, out += kBlockDigits) write_nineteen(digit_words[pass], out);
-  if (passes > 0) write_digits_apart(digit_words[passes - 1], last_step, out);
+  write_digits_apart(digit_words[passes - 1], last_step, out);
   const std::uint64_t top = fraction[kWords - 1];
   if (top - kHalf < Form::kMargin) return Outcome::undecided;
   return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
