@@ -291,8 +291,7 @@ template <int kWords>
   // call between passes pushes the fraction's words out of registers.
   constexpr int kMaxPasses = (Form::kMaxDigits - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
-  EFGCVT_HOLDS(passes >= 2);  // n > 38: the lengths above are every form's but the 192-bit one's
-  const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19
+  const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
   std::uint64_t digit_words[size_of(kMaxPasses)];
   for (int pass = 0; pass < passes; ++pass) {
     const int step = pass + 1 < passes ? kBlockDigits : last_step;
@@ -301,7 +300,9 @@ template <int kWords>
   write_nineteen(integer, buf);
   char *out = buf + kHeadDigits;
   for (int pass = 0; pass + 1 < passes; ++pass, out += kBlockDigits) write_nineteen(digit_words[pass], out);
-  write_digits_apart(digit_words[passes - 1], last_step, out);
+  // (There are always passes here, from 39 digits on; but without the test g++ 12 makes the
+  // wider forms' code 5 to 10% slower.)
+  if (passes > 0) write_digits_apart(digit_words[passes - 1], last_step, out);
   const std::uint64_t top = fraction[kWords - 1];
   if (top - kHalf < Form::kMargin) return Outcome::undecided;
   return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
