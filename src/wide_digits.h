@@ -268,23 +268,22 @@ template <int kWords>
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
   EFGCVT_HOLDS(n >= kHeadDigits && n <= Form::kMaxDigits);
   if (static_cast<std::size_t>(n) + zeros_after(request) > request.room) return Outcome::too_long;
-  if constexpr (kWords == 3) {  // the only form whose lengths start at the head's
-    if (n == kHeadDigits) {
-      // The head alone: rounded as a number, by the one rule, and written once.
-      const std::uint64_t top = fraction[kWords - 1];
-      if (top - kHalf < Form::kMargin) return Outcome::undecided;
-      return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
-    }
-    if (n <= kHeadDigits + kBlockDigits) {
-      // One pass: the digits after the head carry out of the fraction times 10^step. (No
-      // array of words and no count of passes: 20 to 38 digits measured 8 to 10% faster.)
-      const int step = n - kHeadDigits;
-      write_digits_apart(multiply_words(fraction, kWords, kPow10u64[step]), step, buf + kHeadDigits);
-      write_nineteen(integer, buf);
-      const std::uint64_t top = fraction[kWords - 1];
-      if (top - kHalf < Form::kMargin) return Outcome::undecided;
-      return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
-    }
+  // Only the 192-bit form's lengths start at the head's, and reach one pass.
+  if (kWords == 3 && n == kHeadDigits) {
+    // The head alone: rounded as a number, by the one rule, and written once.
+    const std::uint64_t top = fraction[kWords - 1];
+    if (top - kHalf < Form::kMargin) return Outcome::undecided;
+    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+  }
+  if (kWords == 3 && n <= kHeadDigits + kBlockDigits) {
+    // One pass: the digits after the head carry out of the fraction times 10^step. (No
+    // array of words and no count of passes: 20 to 38 digits measured 8 to 10% faster.)
+    const int step = n - kHeadDigits;
+    write_digits_apart(multiply_words(fraction, kWords, kPow10u64[step]), step, buf + kHeadDigits);
+    write_nineteen(integer, buf);
+    const std::uint64_t top = fraction[kWords - 1];
+    if (top - kHalf < Form::kMargin) return Outcome::undecided;
+    return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step. All the passes first and the writes after, so that no
