@@ -181,9 +181,11 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 
 // ecvt of more digits than the scaled path gives, into a buffer with room for the paths'
 // whole-word writes: the rest's common case, with none of its other checks. Its status is
-// always 0 (its callers leave no room for a shorter buffer), so it returns buf instead:
-// ecvt's body then jumps here and returns what it returns.
+// always 0, since its callers give it only ndigit < len, so it returns buf instead: ecvt's
+// body then jumps here and returns what it returns.
 [[gnu::noinline]] char *ecvt_long(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+  EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit > kScaledMaxDigits &&
+               static_cast<std::size_t>(ndigit) < len);
   const Value v = decompose(value);
   *sign = v.sign;
   if (v.kind != Class::finite) {
