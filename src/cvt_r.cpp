@@ -94,7 +94,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 [[gnu::always_inline]] inline RouteName route_of(const Value &v, const Request &request) {
   // ecvt by its digit count, fcvt by the place's reach d + ndigit, each against its form's limits.
   const bool is_ecvt = request.function == Function::ecvt;
-  const long long length = is_ecvt ? request.ndigit : static_cast<long long>(estimated_log10(v)) + request.ndigit;
+  const long long length = length_of(v, request);
   if (length <= (is_ecvt ? kScaledMaxDigits : kScaledMaxReach)) return RouteName::scaled_first;
   if (integer_path_takes(v)) return RouteName::integer_first;
   if (length <= (is_ecvt ? kWideMaxDigits : kWideMaxReach)) return RouteName::wide_first;

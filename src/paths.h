@@ -22,6 +22,13 @@ namespace efgcvt {
 // src/cvt_r.cpp, and ends in finish or finish_number (src/rounding.h).
 constexpr std::size_t kPathBuffer = 64;
 
+// A call's length, which the forms' limits below are stated in: ecvt's digit count, and
+// fcvt's reach d + ndigit, for the estimate d of floor(log10(v)).
+inline long long length_of(const Value &v, const Request &request) {
+  return request.function == Function::ecvt ? request.ndigit
+                                            : static_cast<long long>(estimated_log10(v)) + request.ndigit;
+}
+
 // scaled: ecvt of up to kScaledMaxDigits digits, fcvt while d + ndigit <= kScaledMaxReach.
 // Inline, in src/scaled_digits.h, since it answers most short calls.
 

@@ -31,9 +31,7 @@ template <int kWords>
 }  // namespace
 
 Outcome widest_digits(const Value &v, const Request &request, char *buf, int *decpt) {
-  const bool is_ecvt = request.function == Function::ecvt;
-  const long long length = is_ecvt ? request.ndigit : static_cast<long long>(estimated_log10(v)) + request.ndigit;
-  return widest_from<kWidestMinWords>(v, request, buf, decpt, length);
+  return widest_from<kWidestMinWords>(v, request, buf, decpt, length_of(v, request));
 }
 
 }  // namespace efgcvt
