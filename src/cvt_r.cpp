@@ -26,6 +26,7 @@ namespace {
 //   the call                                   route          paths, in turn          bound on Y - X
 //   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
 //   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first
+//   ecvt, 19 digits                            head first     head, then as below     head: 2^-63.88
 //   ecvt, 19 to 50 digits, outside the         WideFirst      wide, exact             wide: 2^-24
 //     integer range
 //   fcvt, d + ndigit from 18 to 48 (19 to 50   WideFirst
@@ -41,7 +42,8 @@ namespace {
 //   any other call                             IntegerFirst   integer, exact
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
-// route is IntegerFirst's, out of line, with every other route.
+// route is IntegerFirst's, out of line, with every other route. The head path's try is
+// ecvt_head's, which hands on to the route of 19 to 50 digits.
 template <Path... paths>
 struct Route;
 
@@ -53,6 +55,7 @@ using IntegerFirst = Route<Path::integer, Path::exact>;
 template <Path path>
 [[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
   if constexpr (path == Path::scaled) return scaled_digits(v, request, buf, decpt);
+  if constexpr (path == Path::head) return head_digits(v, request, buf, decpt);
   if constexpr (path == Path::wide) return wide_digits(v, request, buf, decpt);
   if constexpr (path == Path::wider) return wider_digits(v, request, buf, decpt);
   if constexpr (path == Path::widest) return widest_digits(v, request, buf, decpt);
@@ -196,6 +199,25 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   return buf;
 }
 
+// ecvt of 19 digits into such a buffer: the head path, or, for a value that it leaves
+// undecided or that is not finite, the long rest. A routine of its own, so that the head's
+// code shares no registers or frame with the longer lengths' (inline in the long rest, it cost
+// 40 and 41 digits 4 to 6%).
+[[gnu::noinline]] char *ecvt_head(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+  EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit == wide_form::kHeadDigits);
+  const Value v = decompose(value);
+  if (v.kind == Class::finite) {
+    *sign = v.sign;
+    const Request request{Function::ecvt, ndigit, len - 1};
+    if (wide_form::head_alone(v, request, scaled::exact_log10(v), buf, decpt) == Outcome::done) {
+      took(Path::head);
+      return buf;
+    }
+    took(Path::undecided);
+  }
+  return ecvt_long(value, ndigit, decpt, sign, buf, len);
+}
+
 // fcvt's status for a path's outcome. Too long: ask again by the rule (a path that answered
 // cut has already written its digits, and a zero result has become as many zeros as fit).
 int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *buf, int *decpt) {
@@ -243,10 +265,11 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
 // The calls out of line below, named rather than given as function pointers: a call through
 // a pointer, even a constant one, is checked by the undefined-behaviour sanitizer, and a C
 // program that links the library cannot resolve that check.
-enum class CallOut { ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
+enum class CallOut { ecvt_head, ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
 
 template <CallOut kTo, class... Args>
 [[gnu::always_inline]] inline int call_out(Args... args) {
+  if constexpr (kTo == CallOut::ecvt_head) return (void)ecvt_head(args...), 0;
   if constexpr (kTo == CallOut::ecvt_long) return (void)ecvt_long(args...), 0;
   if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
   if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
@@ -283,7 +306,9 @@ struct ReturnBuffer {
   }
   template <CallOut kTo, class... Args>
   [[gnu::always_inline]] static char *leave(Args... args) {
-    if constexpr (kTo == CallOut::ecvt_long) {
+    if constexpr (kTo == CallOut::ecvt_head) {
+      return ecvt_head(args...);  // which, as ecvt_long, returns the buffer it is given
+    } else if constexpr (kTo == CallOut::ecvt_long) {
       return ecvt_long(args...);  // which returns the buffer it is given
     } else {
       return leave_for<kBuffer, kTo>(args...);
@@ -307,6 +332,9 @@ template <class Exit>
     }
   } else if (ndigit > kScaledMaxDigits && static_cast<std::size_t>(ndigit) < len && len >= kPathBuffer &&
              buf != nullptr) {
+    if (ndigit == wide_form::kHeadDigits) {
+      return Exit::template leave<CallOut::ecvt_head>(value, ndigit, decpt, sign, buf, len);
+    }
     return Exit::template leave<CallOut::ecvt_long>(value, ndigit, decpt, sign, buf, len);
   }
   return Exit::template leave<CallOut::ecvt_rest>(value, ndigit, decpt, sign, buf, len);
@@ -367,6 +395,7 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   return into(request, buf, [&](char *out) {
     switch (path) {
       case Path::scaled: return Route<Path::scaled>::follow(v, request, out, decpt);
+      case Path::head: return Route<Path::head>::follow(v, request, out, decpt);
       case Path::wide: return Route<Path::wide>::follow(v, request, out, decpt);
       case Path::wider: return Route<Path::wider>::follow(v, request, out, decpt);
       case Path::widest: return Route<Path::widest>::follow(v, request, out, decpt);

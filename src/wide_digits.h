@@ -224,6 +224,38 @@ struct WideForm {
 };
 // NOLINTEND(bugprone-dynamic-static-initializers)
 
+// The head alone, kHeadDigits digits, for the head path: from the narrow path's 128-bit power
+// c, a word fewer than the 192-bit form's, which the bound allows. As there, X <= Y < X + X *
+// 2^-127, and X < 10^19, so
+//     Y - X < 10^19 * 2^-127 < 2^-63.88,
+// under two units of a 64-bit fraction. That fraction, the 64 bits under the point, is cut
+// from the product, which lowers Y by less than a unit:
+//   top < 2^63:      X <= Y < I + (top + 1) / 2^64 <= I + 1/2, below half;
+//   top >= 2^63 + 2: X > Y - 2^-63.88 >= I + 1/2 + 2^-63 - 2^-63.88, above half;
+//   in between:      undecided, a band of two units.
+// A tie at 19 digits has k <= 28 (as above), so an exact power: Y = X, and top = 2^63. The
+// band's first unit is needed: the ties land on it. Its second is the proof's, since the
+// bound passes one unit; a band of one would misround only a value below half by less than
+// 2^-63.88 - 2^-64, and tools/near_ties.py finds no non-tie within 2^-63.88 at 19 digits (the
+// nearest, 6994187472632449 * 2^690, lies 2^-63.51 above half): margin.
+constexpr std::uint64_t kHeadMargin = 2;
+
+[[gnu::always_inline]] inline Outcome head_alone(const Value &v, const Request &request, int d, char *buf, int *decpt) {
+  const int k = kHeadDigits - 1 - d;
+  // Y = m * c / 2^point, for m * c in [2^179, 2^181) and Y in [2^59, 2^64): point lies in
+  // [116, 121], in the middle word at bit 52 to 57, where the integer part starts; the
+  // fraction's top word is the 64 bits below it, down into the low word.
+  const int point = 127 - v.q - floor_log2_pow10(k);
+  const auto shift = static_cast<unsigned>(point - 64);
+  EFGCVT_HOLDS(shift >= 52 && shift <= 57);
+  const scaled::EntryProduct p = scaled::multiply_by_entry(v.m, kPow10[k - kPow10Min]);
+  const std::uint64_t integer = (p.middle >> shift) | (p.high << (64 - shift));
+  const std::uint64_t top = (p.low >> shift) | (p.middle << (64 - shift));
+  // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
+  if (integer >= kPow10u64[kHeadDigits] || top - kHalf < kHeadMargin) return Outcome::undecided;
+  return finish_number(request, integer, tail_of(top), d + 1, buf, decpt);
+}
+
 template <int kWords>
 [[gnu::always_inline]] inline Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   using Form = WideForm<kWords>;
@@ -308,6 +340,13 @@ template <int kWords>
 }
 
 }  // namespace wide_form
+
+// The head path: ecvt of kHeadDigits digits, the head alone. Inline, in ecvt's call for
+// that length, which gives it no other.
+[[gnu::always_inline]] inline Outcome head_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+  if (request.function != Function::ecvt || request.ndigit != wide_form::kHeadDigits) return Outcome::declined;
+  return wide_form::head_alone(v, request, scaled::exact_log10(v), buf, decpt);
+}
 
 // The 192-bit form, inline: the dispatch's first try for ecvt of 19 to 50 digits, which
 // otherwise pays a call, a frame and its arguments in memory.

@@ -27,10 +27,12 @@ constexpr std::size_t kLen = 323;
 
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
-// for undecided; the wide path's undecided band is 2^-24 above half, 2^40 in the top word of
-// its 192-bit fraction, the wider path's 2^-16, 2^48 in the top word of its 320-bit one, and
-// the widest path's 2^-15, 2^49 in the top word of each of its fractions.
+// for undecided; the head path's band is two units of its 64-bit fraction, 2^-63; the wide
+// path's undecided band is 2^-24 above half, 2^40 in the top word of its 192-bit fraction, the
+// wider path's 2^-16, 2^48 in the top word of its 320-bit one, and the widest path's 2^-15,
+// 2^49 in the top word of each of its fractions.
 constexpr double kNarrowBandLog2 = -64;
+constexpr double kHeadBandLog2 = -63;
 constexpr double kWideBandLog2 = -24;
 constexpr double kWiderBandLog2 = -16;
 constexpr double kWidestBandLog2 = -15;
@@ -45,10 +47,11 @@ efgcvt::Function function_of(Routine routine) {
   return routine == Routine::ecvt ? efgcvt::Function::ecvt : efgcvt::Function::fcvt;
 }
 
-// The wide paths serve ecvt past the narrow path's 18 digits: the wide one to 50, the wider
-// one to 91, the widest to 187.
+// The head and wide paths serve ecvt past the narrow path's 18 digits: the head 19, the wide one
+// to 50, the wider one to 91, the widest to 187.
 Path scaled_path_of(Routine routine, int ndigit) {
   if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
+  if (ndigit == efgcvt::kScaledMaxDigits + 1) return Path::head;
   if (ndigit <= efgcvt::kWideMaxDigits) return Path::wide;
   return ndigit <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
 }
@@ -56,6 +59,7 @@ Path scaled_path_of(Routine routine, int ndigit) {
 double band_log2_of(Path path) {
   switch (path) {
     case Path::scaled: return kNarrowBandLog2;
+    case Path::head: return kHeadBandLog2;
     case Path::wide: return kWideBandLog2;
     case Path::wider: return kWiderBandLog2;
     default: return kWidestBandLog2;
@@ -65,6 +69,7 @@ double band_log2_of(Path path) {
 const char *name_of(Path path) {
   switch (path) {
     case Path::scaled: return "narrow";
+    case Path::head: return "head";
     case Path::wide: return "wide";
     case Path::wider: return "wider";
     default: return "widest";
@@ -173,7 +178,14 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
   EXPECT_GT(tally.decided_by_bound, 1000);  // most: their bounds lie far below the nearest non-ties
 }
 
-// The wide path at 19 to 50 digits, where its 192-bit power leaves an error of at most
+// The head path at 19 digits, where the narrow power leaves an error below 10^19 * 2^-127, short
+// of every non-tie: the bound decides all but those that lie above half within its band.
+TEST(NearTies, NearTiesAtTheHeadBound) {
+  const Tally tally = near_ties_through(Path::head);
+  EXPECT_GT(tally.decided_by_bound, 6);
+}
+
+// The wide path at 20 to 50 digits, where its 192-bit power leaves an error of at most
 // 2 * 10^n * 2^-191, and none where that power is exact: from 38 digits on, that error
 // reaches past the nearest non-ties, which the path may then hand on.
 TEST(NearTies, NearTiesAtTheWideBound) {
@@ -253,7 +265,7 @@ TEST(NearTies, WidestNearTiesAsFcvtCalls) {
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but
 // whatever it answers is the reference's.
 TEST(NearTies, ExactTiesAtEachPathsEnds) {
-  const Path paths[] = {Path::scaled, Path::wide, Path::wider, Path::widest};
+  const Path paths[] = {Path::scaled, Path::head, Path::wide, Path::wider, Path::widest};
   Tally tallies[std::size(paths)];
   for (const near_ties::Tie &t : near_ties::kTies) {
     const Path path = scaled_path_of(t.routine, t.ndigit);

@@ -261,20 +261,20 @@ inline constexpr NearTie kNearTies[] = {
     {0x12d436e1e3b5eb4c, Routine::ecvt, 18, -1, false, -60.86, -66.20},
     {0x1309449a5ca3661f, Routine::ecvt, 18, -1, false, -60.86, -66.20},
     {0x766e8b3525b3737e, Routine::ecvt, 18, -1, false, -60.43, -66.20},
-    // wide ecvt, 19 digits, inexact power
-    {0x6e58d92d2bcc7a81, Routine::ecvt, 19, 1, false, -63.52, -126.88},
-    {0x1d79b2c4d2a82336, Routine::ecvt, 19, 1, false, -62.70, -126.88},
-    {0x6cd7ae0c186d8709, Routine::ecvt, 19, 1, false, -62.54, -126.88},
-    {0x0f7ab223efcee35a, Routine::ecvt, 19, -1, false, -63.18, -126.88},
-    {0x703dca94e3990085, Routine::ecvt, 19, -1, false, -60.93, -126.88},
-    {0x266328454668228c, Routine::ecvt, 19, -1, false, -60.12, -126.88},
-    // wide ecvt, 19 digits, exact power
-    {0x38d2480fbe877403, Routine::ecvt, 19, 1, true, -58.01, -126.88},
-    {0x3936c1f4cad8ed45, Routine::ecvt, 19, 1, true, -57.07, -126.88},
-    {0x3ce1fdcb2518d59a, Routine::ecvt, 19, 1, true, -56.54, -126.88},
-    {0x34260499b881ea50, Routine::ecvt, 19, -1, true, -62.81, -126.88},
-    {0x345b85c026a264e4, Routine::ecvt, 19, -1, true, -62.81, -126.88},
-    {0x344083734a616fbc, Routine::ecvt, 19, -1, true, -61.23, -126.88},
+    // head ecvt, 19 digits, inexact power
+    {0x6e58d92d2bcc7a81, Routine::ecvt, 19, 1, false, -63.52, -63.88},
+    {0x1d79b2c4d2a82336, Routine::ecvt, 19, 1, false, -62.70, -63.88},
+    {0x6cd7ae0c186d8709, Routine::ecvt, 19, 1, false, -62.54, -63.88},
+    {0x0f7ab223efcee35a, Routine::ecvt, 19, -1, false, -63.18, -63.88},
+    {0x34260499b881ea50, Routine::ecvt, 19, -1, false, -62.81, -63.88},
+    {0x345b85c026a264e4, Routine::ecvt, 19, -1, false, -62.81, -63.88},
+    // head ecvt, 19 digits, exact power
+    {0x38d2480fbe877403, Routine::ecvt, 19, 1, true, -58.01, -63.88},
+    {0x3936c1f4cad8ed45, Routine::ecvt, 19, 1, true, -57.07, -63.88},
+    {0x3ce1fdcb2518d59a, Routine::ecvt, 19, 1, true, -56.54, -63.88},
+    {0x3d353ebf69af3041, Routine::ecvt, 19, -1, true, -58.03, -63.88},
+    {0x3866d99681faa149, Routine::ecvt, 19, -1, true, -57.28, -63.88},
+    {0x3a0bec1360dbd358, Routine::ecvt, 19, -1, true, -56.95, -63.88},
     // wide ecvt, 20 digits, inexact power
     {0x67ff41596ae0562f, Routine::ecvt, 20, 1, false, -61.24, -123.56},
     {0x6e48d92d2bcc7a81, Routine::ecvt, 20, 1, false, -61.20, -123.56},
@@ -4673,11 +4673,16 @@ inline constexpr Tie kTies[] = {
     {0x3e50000000000000, Routine::ecvt, 18},
     {0x42d6bcc41e900004, Routine::ecvt, 18},
     {0x42e0000000000002, Routine::ecvt, 18},
-    // wide ecvt, 19 digits
+    // head ecvt, 19 digits
     {0x3e30000000000000, Routine::ecvt, 19},
     {0x3e58000000000000, Routine::ecvt, 19},
     {0x42c0000000000002, Routine::ecvt, 19},
     {0x42d6bcc41e900002, Routine::ecvt, 19},
+    // wide ecvt, 20 digits
+    {0x3e10000000000000, Routine::ecvt, 20},
+    {0x3e20000000000000, Routine::ecvt, 20},
+    {0x42a2309ce5400004, Routine::ecvt, 20},
+    {0x42b0000000000002, Routine::ecvt, 20},
     // wide ecvt, 50 digits
     {0x3b70000000000000, Routine::ecvt, 50},
     {0x3b88000000000000, Routine::ecvt, 50},

@@ -33,7 +33,8 @@ ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
-WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 19, 50  # wide ecvt
+HEAD_DIGITS = 19  # head ecvt: the wide forms' first word of digits alone, from the narrow power
+WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 20, 50  # wide ecvt
 WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 91  # wider ecvt
 WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = 6, 10  # the widest forms' powers, 64 w bits
 
@@ -55,12 +56,13 @@ def widest_words(n):
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-bits_off: the narrow power is
-# rounded up once to 128 bits, the wide one to 192, the wider one to 320; the widest ones, of 64 w
+# rounded up once to 128 bits (the head's too), the wide one to 192, the wider one to 320; the widest ones, of 64 w
 # bits for 6 <= w <= 10, are made from a table's every 27th power by two roundings, within a
 # factor 1 + 2^(3 - 64 w) (which tools/pow10_table.py checks).
 NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
 NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
-BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
+BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "head ecvt": NARROW_BITS_OFF,
+            "wide ecvt": WIDE_BITS_OFF,
             "wider ecvt": WIDER_BITS_OFF}
 
 
@@ -73,8 +75,8 @@ def bits_off(path, group):
 # One that does takes whatever lies within the bound for a tie, so a non-tie there is misrounded:
 # a failure. One that does not hands such a value to an exact path, which costs time only: it is
 # reported, not failed. None of them relies on it now: each answers undecided within its bound.
-RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "wide ecvt": False, "wider ecvt": False,
-                    "widest ecvt": False}
+RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "head ecvt": False, "wide ecvt": False,
+                    "wider ecvt": False, "widest ecvt": False}
 
 # How many of the hardest go into the fixtures, per side.
 NARROW_PER_DIGITS = 6
@@ -83,7 +85,7 @@ FCVT_PER_REACH = 4
 FCVT_PER_PLACE = 1
 BEYOND_PER_DIGITS = 3  # where non-ties come within the bound: the nearest beyond it
 TIES_PER_END = 2  # from the lowest and the highest binades that have one
-TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
+TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("head ecvt", HEAD_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
               ("wide ecvt", WIDE_MAX_DIGITS), ("wider ecvt", WIDER_MIN_DIGITS), ("wider ecvt", WIDER_MAX_DIGITS),
               ("widest ecvt", WIDEST_MIN_DIGITS), ("widest ecvt", WIDEST_MAX_DIGITS),
               ("scaled fcvt", FCVT_REACH_MIN), ("scaled fcvt", FCVT_REACH_MAX)]
@@ -201,9 +203,12 @@ def bound(path, group):
     """The path's bound on how far its product may overshoot R, where its power is inexact: the
     relative error times the largest number it scales to. Narrow ecvt scales to X < 2 10^n, which
     is R or, where the estimate d is one short, 10 R (whose overshoot is then ten times R's); fcvt
-    to R < 2 10^(d + places + 1); the wide forms' ecvt to R < 10^n, taken as 2 10^n too."""
+    to R < 2 10^(d + places + 1); the wide forms' ecvt to R < 10^n, taken as 2 10^n too, but for
+    the head, whose band of two units is set by R < 10^19 itself."""
     if path == "scaled fcvt":
         return 2 * Fraction(10) ** (group + 1) / (1 << NARROW_BITS_OFF)
+    if path == "head ecvt":
+        return Fraction(10**group, 1 << NARROW_BITS_OFF)
     return Fraction(2 * 10**group, 1 << bits_off(path, group))
 
 
@@ -216,6 +221,8 @@ def calls(binade):
         for n in range(1, WIDEST_MAX_DIGITS + 1):
             if n <= NARROW_MAX_DIGITS:
                 yield "scaled ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(n - 1 - d, NARROW_POWER_BITS)
+            elif n == HEAD_DIGITS:
+                yield "head ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, NARROW_POWER_BITS)
             elif n <= WIDE_MAX_DIGITS:
                 yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDE_POWER_BITS)
             elif n <= WIDER_MAX_DIGITS:
@@ -305,7 +312,7 @@ def choose_fixtures(rows, beyond_rows):
     for n in range(1, NARROW_MAX_DIGITS + 1):
         label = f"scaled ecvt, {n} digit{'s' if n > 1 else ''}"
         chosen += [(label, r) for r in hardest(rows[("scaled ecvt", n)], NARROW_PER_DIGITS)]
-    for path, low, high in (("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
+    for path, low, high in (("head ecvt", HEAD_DIGITS, HEAD_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
                             ("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS),
                             ("widest ecvt", WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS)):
         for n in range(low, high + 1):
@@ -430,7 +437,7 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow), R 2^-191 (wide), R 2^-319 (wider) or R 2^(3 - 64 w) (widest) as well, the")
+    print("come within R 2^-127 (narrow, head), R 2^-191 (wide), R 2^-319 (wider) or R 2^(3 - 64 w) (widest) as well, the")
     print("overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")
