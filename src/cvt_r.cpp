@@ -26,7 +26,9 @@ namespace {
 //   the call                                   route          paths, in turn          bound on Y - X
 //   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
 //   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first
-//   ecvt, 19 digits                            head first     head, then as below     head: 2^-63.88
+//   ecvt, 19 to 38 digits                      head first     head, then as below     head: 10^n 2^-127
+//                                                                                       to 31 digits,
+//                                                                                       10^n 2^-191 on
 //   ecvt, 19 to 50 digits, outside the         WideFirst      wide, exact             wide: 2^-24
 //     integer range
 //   fcvt, d + ndigit from 18 to 48 (19 to 50   WideFirst
@@ -199,17 +201,16 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   return buf;
 }
 
-// ecvt of 19 digits into such a buffer: the head path, or, for a value that it leaves
+// ecvt of 19 to 38 digits into such a buffer: the head path, or, for a value that it leaves
 // undecided or that is not finite, the long rest. A routine of its own, so that the head's
 // code shares no registers or frame with the longer lengths' (inline in the long rest, it cost
 // 40 and 41 digits 4 to 6%).
 [[gnu::noinline]] char *ecvt_head(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
-  EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit == wide_form::kHeadDigits);
+  EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit > kScaledMaxDigits && ndigit <= kHeadMaxDigits);
   const Value v = decompose(value);
   if (v.kind == Class::finite) {
     *sign = v.sign;
-    const Request request{Function::ecvt, ndigit, len - 1};
-    if (wide_form::head_alone(v, request, scaled::exact_log10(v), buf, decpt) == Outcome::done) {
+    if (head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
       took(Path::head);
       return buf;
     }
@@ -332,7 +333,7 @@ template <class Exit>
     }
   } else if (ndigit > kScaledMaxDigits && static_cast<std::size_t>(ndigit) < len && len >= kPathBuffer &&
              buf != nullptr) {
-    if (ndigit == wide_form::kHeadDigits) {
+    if (ndigit <= kHeadMaxDigits) {
       return Exit::template leave<CallOut::ecvt_head>(value, ndigit, decpt, sign, buf, len);
     }
     return Exit::template leave<CallOut::ecvt_long>(value, ndigit, decpt, sign, buf, len);

@@ -32,9 +32,12 @@ inline long long length_of(const Value &v, const Request &request) {
 // scaled: ecvt of up to kScaledMaxDigits digits, fcvt while d + ndigit <= kScaledMaxReach.
 // Inline, in src/scaled_digits.h, since it answers most short calls.
 
-// head: ecvt of kScaledMaxDigits + 1 digits, the most that one word holds, from the scaled
-// path's 128-bit power: the wide forms' first word of digits alone. Inline, in src/wide_digits.h,
-// for ecvt's call of that length, which tries it first.
+// head: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits, the first 19 (as many as a word
+// holds) and at most one word of digits more, from the scaled path's 128-bit power up to
+// kHeadNarrowMaxDigits and the 192-bit one beyond, each digit rounded as numbers. Inline, in
+// src/wide_digits.h, for ecvt's call of those lengths, which tries it first.
+constexpr int kHeadMaxDigits = 38;
+constexpr int kHeadNarrowMaxDigits = 31;
 
 // wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits, and fcvt while
 // kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 50 digits.

@@ -40,6 +40,12 @@ inline WidePower<3> wide_power_192(int k) {
   return {{low, c.lo - less, c.hi - (c.lo < less ? 1 : 0)}, floor_log2_pow10(k) - 191};
 }
 
+// 128 bits for every k: the narrow table's entry itself, for the head path's shorter lengths.
+inline WidePower<2> wide_power_128(int k) {
+  const Pow10Entry &c = kPow10[k - kPow10Min];
+  return {{c.lo, c.hi}, floor_log2_pow10(k) - 127};
+}
+
 // 320 bits for every k: the 192-bit power's three words, less 1 where the two more words of
 // the same power rounded up to 320 bits are not both 0, and those two words. One rounding:
 // the power exceeds 10^k by a factor below 1 + 2^-319.
@@ -119,11 +125,13 @@ class LongPower {
   int exponent_;
 };
 
-// The power of a form of w words: from a table of every k for 3 and 5 words, held whole;
+// The power of a form of w words: from a table of every k for 2, 3 and 5 words, held whole;
 // from every 27th k for the widest, word by word. Both are read by word_of and exponent_of.
 template <int kWords>
 auto power_of(int k) {
-  if constexpr (kWords == 3) {
+  if constexpr (kWords == 2) {
+    return wide_power_128(k);
+  } else if constexpr (kWords == 3) {
     return wide_power_192(k);
   } else if constexpr (kWords == 5) {
     return wide_power_320(k);
@@ -224,36 +232,91 @@ struct WideForm {
 };
 // NOLINTEND(bugprone-dynamic-static-initializers)
 
-// The head alone, kHeadDigits digits, for the head path: from the narrow path's 128-bit power
-// c, a word fewer than the 192-bit form's, which the bound allows. As there, X <= Y < X + X *
-// 2^-127, and X < 10^19, so
-//     Y - X < 10^19 * 2^-127 < 2^-63.88,
-// under two units of a 64-bit fraction. That fraction, the 64 bits under the point, is cut
-// from the product, which lowers Y by less than a unit:
-//   top < 2^63:      X <= Y < I + (top + 1) / 2^64 <= I + 1/2, below half;
-//   top >= 2^63 + 2: X > Y - 2^-63.88 >= I + 1/2 + 2^-63 - 2^-63.88, above half;
-//   in between:      undecided, a band of two units.
-// A tie at 19 digits has k <= 28 (as above), so an exact power: Y = X, and top = 2^63. The
-// band's first unit is needed: the ties land on it. Its second is the proof's, since the
-// bound passes one unit; a band of one would misround only a value below half by less than
-// 2^-63.88 - 2^-64, and tools/near_ties.py finds no non-tie within 2^-63.88 at 19 digits (the
-// nearest, 6994187472632449 * 2^690, lies 2^-63.51 above half): margin.
-constexpr std::uint64_t kHeadMargin = 2;
+// Y = v * 10^(18 - d), exactly m times the power of a form of w words: its integer part and
+// its whole fraction, in w words, least significant first.
+template <int kWords>
+struct HeadAndFraction {
+  std::uint64_t integer;
+  std::uint64_t fraction[size_of(kWords)];
+};
 
-[[gnu::always_inline]] inline Outcome head_alone(const Value &v, const Request &request, int d, char *buf, int *decpt) {
-  const int k = kHeadDigits - 1 - d;
-  // Y = m * c / 2^point, for m * c in [2^179, 2^181) and Y in [2^59, 2^64): point lies in
-  // [116, 121], in the middle word at bit 52 to 57, where the integer part starts; the
-  // fraction's top word is the 64 bits below it, down into the low word.
-  const int point = 127 - v.q - floor_log2_pow10(k);
-  const auto shift = static_cast<unsigned>(point - 64);
+template <int kWords>
+[[gnu::always_inline]] inline HeadAndFraction<kWords> head_and_fraction(const Value &v, int d) {
+  auto c = power_of<kWords>(kHeadDigits - 1 - d);
+  // Y = m * c / 2^point_in_product, for the product m * c in [2^(64 w + 51), 2^(64 w + 53)).
+  // With Y in [2^59, 2^64) (X in [10^18, 10^19)), point_in_product = log2(m * c / Y) lies in
+  // [64 w - 12, 64 w - 7]: below bit 64 w, so the 64 w bits under the point reach past the
+  // product's bit 0, and a zero word below the product supplies those low bits. The fraction
+  // taken there is therefore Y's whole fraction, not a cut one, and so is each product of it
+  // with 10^step: Y_j has no error beyond that of the power.
+  const int point_in_product = -(v.q + exponent_of(c));
+  EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 7);
+  // With the zero word below, the point lies 64 bits higher, in product word w - 1 at bit 52
+  // to 57: the integer part is the 64 bits from there, and the fraction's words are those from
+  // the same bit of each word below, all by the same shift, which is never 0. Each is formed
+  // as the product's words come, in registers.
+  const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
   EFGCVT_HOLDS(shift >= 52 && shift <= 57);
-  const scaled::EntryProduct p = scaled::multiply_by_entry(v.m, kPow10[k - kPow10Min]);
-  const std::uint64_t integer = (p.middle >> shift) | (p.high << (64 - shift));
-  const std::uint64_t top = (p.low >> shift) | (p.middle << (64 - shift));
+  HeadAndFraction<kWords> y;
+  std::uint64_t below = 0;  // the zero word, then each word of the product in turn
+  WordProducts product(v.m);
+  for (int i = 0; i < kWords; ++i) {
+    const std::uint64_t word = product.next(word_of(c, i));
+    y.fraction[i] = (below >> shift) | (word << (64 - shift));
+    below = word;
+  }
+  y.integer = (below >> shift) | (product.carry() << (64 - shift));
+  return y;
+}
+
+// The head path's forms: ecvt of n digits, kHeadDigits <= n <= kHeadMaxDigits, the head and at
+// most one word of digits after it, from the 128-bit power up to kHeadNarrowMaxDigits digits
+// and the 192-bit one beyond. Its n digits round X_j = X * 10^j, j = n - 19, X_j < 10^n, and
+// a power of w words exceeds 10^k by a factor below 1 + 2^(1 - 64 w), so
+//     Y_j - X_j < 10^n * 2^(1 - 64 w) = B,
+// which is 10^n * 2^(65 - 64 w) units of the top word of Y_j's fraction (for 19 digits, Y's
+// own). The form reads that word alone, as if the fraction were cut there, lower by less than
+// a unit:
+//   top < 2^63:          Y_j < I + (top + 1) / 2^64 <= I + 1/2, below half;
+//   top >= 2^63 + band:  X_j > Y_j - B >= I + 1/2 + band - B, above half;
+//   in between:          undecided.
+// The band at each n is the least power of two, at least one unit, that B does not pass: two
+// units at 19 digits, where B < 2^-63.88 passes one; 2^40 at 31 (B < 2^-24.02, as the wide
+// form's band, beyond which the narrow power would leave more values undecided than the
+// 192-bit one); one unit from 32 to 38 digits, where B < 2^-64.7. Every tie that it meets has an
+// exact power (k <= 1.44 n + 1 <= 55, and 5^55 < 2^128), so Y_j = X_j and top = 2^63: the band's
+// first unit is needed, since the ties land on it. At 19 digits its second is the proof's alone:
+// tools/near_ties.py finds no non-tie within B (the nearest, 6994187472632449 * 2^690, lies
+// 2^-63.51 above half), so margin. From 20 digits on non-ties come within B; yet at 20 the tool
+// finds, from each binade's nearest non-tie below half and the power's own overshoot there, that
+// a band of one unit would still decide every double rightly: margin too. From 21 to 31 digits
+// the band that check finds enough is within a factor two of this one, and with a band of one
+// unit the near-tie fixtures get wrong digits: needed.
+constexpr std::uint64_t head_band(int words, int n) {
+  const int bits = floor_log2_pow10(n) + 66 - 64 * words;  // 2^bits > 10^n * 2^(65 - 64 w)
+  return bits > 0 ? std::uint64_t{1} << bits : 1;
+}
+static_assert(head_band(2, kHeadDigits) == 2 && head_band(2, kHeadNarrowMaxDigits) == std::uint64_t{1} << 40 &&
+                  head_band(3, kHeadNarrowMaxDigits + 1) == 1 && head_band(3, kHeadMaxDigits) == 1,
+              "the bands that the head path's comment states");
+
+template <int kWords>
+[[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int d, char *buf, int *decpt) {
+  const int n = request.ndigit;
+  HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
-  if (integer >= kPow10u64[kHeadDigits] || top - kHalf < kHeadMargin) return Outcome::undecided;
-  return finish_number(request, integer, tail_of(top), d + 1, buf, decpt);
+  if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
+  if (kWords == 2 && n == kHeadDigits) {  // the head alone
+    const std::uint64_t top = y.fraction[kWords - 1];
+    if (top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
+    return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
+  }
+  // One word of digits more: what carries out of the fraction times 10^step.
+  const int step = n - kHeadDigits;
+  const std::uint64_t rest = multiply_words(y.fraction, kWords, kPow10u64[step]);
+  const std::uint64_t top = y.fraction[kWords - 1];
+  if (top - kHalf < head_band(kWords, n)) return Outcome::undecided;
+  return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
 }
 
 template <int kWords>
@@ -265,32 +328,10 @@ template <int kWords>
     const long long reach = estimated_log10(v) + static_cast<long long>(request.ndigit);  // as the dispatch
     if (reach < Form::kMinReach || reach > Form::kMaxReach) return Outcome::declined;
   }
-  // Y = v * 10^(18 - d), exactly m times the power.
   const int d = scaled::exact_log10(v);
-  auto c = power_of<kWords>(kHeadDigits - 1 - d);
-  // Y = m * c / 2^point_in_product, for the product m * c in [2^(64 w + 51), 2^(64 w + 53)).
-  // With Y in [2^59, 2^64) (X in [10^18, 10^19)), point_in_product = log2(m * c / Y) lies in
-  // [64 w - 12, 64 w - 7]: below bit 64 w, so the 64 w bits under the point reach past the
-  // product's bit 0, and a zero word below the product supplies those low bits. The fraction
-  // taken there is therefore Y's whole fraction, not a cut one, and so is each product of it
-  // with 10^step below: Y_j has no error beyond that of the power.
-  const int point_in_product = -(v.q + exponent_of(c));
-  EFGCVT_HOLDS(point_in_product >= 64 * kWords - 12 && point_in_product <= 64 * kWords - 7);
-  // With the zero word below, the point lies 64 bits higher, in product word w - 1 at bit 52
-  // to 57: the integer part is the 64 bits from there, and the fraction's words are those from
-  // the same bit of each word below, all by the same shift, which is never 0. Each is formed
-  // as the product's words come, in registers.
-  const auto shift = static_cast<unsigned>(point_in_product + 64 - 64 * kWords);
-  EFGCVT_HOLDS(shift >= 52 && shift <= 57);
-  std::uint64_t fraction[size_of(kWords)];
-  std::uint64_t below = 0;  // the zero word, then each word of the product in turn
-  WordProducts product(v.m);
-  for (int i = 0; i < kWords; ++i) {
-    const std::uint64_t word = product.next(word_of(c, i));
-    fraction[i] = (below >> shift) | (word << (64 - shift));
-    below = word;
-  }
-  const std::uint64_t integer = (below >> shift) | (product.carry() << (64 - shift));
+  HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
+  std::uint64_t *fraction = y.fraction;
+  const std::uint64_t integer = y.integer;
   // Y's integer part reaches 10^19 only for an X a hair below it, within the form's bound:
   // the exact path says how such a value rounds.
   if (integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
@@ -341,11 +382,16 @@ template <int kWords>
 
 }  // namespace wide_form
 
-// The head path: ecvt of kHeadDigits digits, the head alone. Inline, in ecvt's call for
-// that length, which gives it no other.
+// The head path: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits. Inline, in ecvt's
+// call of those lengths, which gives it no others; yet its checks stay, as what it declines
+// tells the compiler the range of the digit count (without them 32 to 38 digits ran 5 to 8%
+// slower).
 [[gnu::always_inline]] inline Outcome head_digits(const Value &v, const Request &request, char *buf, int *decpt) {
-  if (request.function != Function::ecvt || request.ndigit != wide_form::kHeadDigits) return Outcome::declined;
-  return wide_form::head_alone(v, request, scaled::exact_log10(v), buf, decpt);
+  const int n = request.ndigit;
+  if (request.function != Function::ecvt || n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
+  const int d = scaled::exact_log10(v);
+  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2>(v, request, d, buf, decpt);
+  return wide_form::head_form<3>(v, request, d, buf, decpt);
 }
 
 // The 192-bit form, inline: the dispatch's first try for ecvt of 19 to 50 digits, which

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,12 +28,12 @@ constexpr std::size_t kLen = 323;
 
 // How far above one half a rounding quantity must lie for a path to see it there from any
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
-// for undecided; the head path's band is two units of its 64-bit fraction, 2^-63; the wide
+// for undecided; the head path's is the least power of two, at least one unit of its 64-bit
+// fraction, that its bound 10^n * 2^(1 - 64 w) does not pass (w = 2 to 31 digits, 3 on); the wide
 // path's undecided band is 2^-24 above half, 2^40 in the top word of its 192-bit fraction, the
 // wider path's 2^-16, 2^48 in the top word of its 320-bit one, and the widest path's 2^-15,
 // 2^49 in the top word of each of its fractions.
 constexpr double kNarrowBandLog2 = -64;
-constexpr double kHeadBandLog2 = -63;
 constexpr double kWideBandLog2 = -24;
 constexpr double kWiderBandLog2 = -16;
 constexpr double kWidestBandLog2 = -15;
@@ -47,19 +48,27 @@ efgcvt::Function function_of(Routine routine) {
   return routine == Routine::ecvt ? efgcvt::Function::ecvt : efgcvt::Function::fcvt;
 }
 
-// The head and wide paths serve ecvt past the narrow path's 18 digits: the head 19, the wide one
-// to 50, the wider one to 91, the widest to 187.
+// The head and wide paths serve ecvt past the narrow path's 18 digits: the head to 38, the wide
+// one to 50, the wider one to 91, the widest to 187.
 Path scaled_path_of(Routine routine, int ndigit) {
   if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
-  if (ndigit == efgcvt::kScaledMaxDigits + 1) return Path::head;
+  if (ndigit <= efgcvt::kHeadMaxDigits) return Path::head;
   if (ndigit <= efgcvt::kWideMaxDigits) return Path::wide;
   return ndigit <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
 }
 
-double band_log2_of(Path path) {
+// The head path's band at n digits, in log2: the least power of two at least one unit of the
+// top fraction word, 2^-64, that 10^n * 2^(1 - 64 w) does not pass.
+double head_band_log2(int ndigit) {
+  const int words = ndigit <= efgcvt::kHeadNarrowMaxDigits ? 2 : 3;
+  const double bound_in_units = ndigit * std::log2(10.0) + 65 - 64 * words;
+  return std::max(std::floor(bound_in_units) + 1, 0.0) - 64;
+}
+
+double band_log2_of(Path path, int ndigit) {
   switch (path) {
     case Path::scaled: return kNarrowBandLog2;
-    case Path::head: return kHeadBandLog2;
+    case Path::head: return head_band_log2(ndigit);
     case Path::wide: return kWideBandLog2;
     case Path::wider: return kWiderBandLog2;
     default: return kWidestBandLog2;
@@ -161,7 +170,7 @@ Tally near_ties_through(Path path) {
   for (const NearTie &t : near_ties::kNearTies) {
     if (scaled_path_of(t.routine, t.ndigit) != path) continue;
     const Outcome outcome = through_path(path, t.routine, value_of(t.bits), t.ndigit, describe(t), tally);
-    if (bound_decides(t, band_log2_of(path))) {
+    if (bound_decides(t, band_log2_of(path, t.ndigit))) {
       ++tally.decided_by_bound;
       EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << describe(t);
     }
@@ -178,19 +187,20 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
   EXPECT_GT(tally.decided_by_bound, 1000);  // most: their bounds lie far below the nearest non-ties
 }
 
-// The head path at 19 digits, where the narrow power leaves an error below 10^19 * 2^-127, short
-// of every non-tie: the bound decides all but those that lie above half within its band.
+// The head path at 19 to 38 digits, where its power leaves an error below 10^n * 2^-127 to 31
+// digits and 10^n * 2^-191 beyond: short of every non-tie at 19 digits and from 32 to 37, past
+// many of them from 20 to 31.
 TEST(NearTies, NearTiesAtTheHeadBound) {
   const Tally tally = near_ties_through(Path::head);
-  EXPECT_GT(tally.decided_by_bound, 6);
+  EXPECT_GT(tally.decided_by_bound, 100);
 }
 
-// The wide path at 20 to 50 digits, where its 192-bit power leaves an error of at most
-// 2 * 10^n * 2^-191, and none where that power is exact: from 38 digits on, that error
+// The wide path at 39 to 50 digits of ecvt (fewer go to the head path), where its 192-bit power
+// leaves an error of at most 2 * 10^n * 2^-191, and none where that power is exact: that error
 // reaches past the nearest non-ties, which the path may then hand on.
 TEST(NearTies, NearTiesAtTheWideBound) {
   const Tally tally = near_ties_through(Path::wide);
-  EXPECT_GT(tally.decided_by_bound, 100);  // about half: those above half mostly lie within its band
+  EXPECT_GT(tally.decided_by_bound, 30);  // about half: those above half mostly lie within its band
 }
 
 // The wider path at 51 to 91 digits, where its 320-bit power leaves an error of at most
@@ -208,17 +218,18 @@ TEST(NearTies, NearTiesAtTheWidestBound) {
   EXPECT_GT(tally.decided_by_bound, 300);
 }
 
-// fcvt reaches the wide paths too, for results of 19 to 187 digits: their near-ties again, as
-// fcvt calls that round at the same digit (ndigit = n - 1 - floor(log10 v)), through the
-// routine and through the path alone, which declines the places that the dispatch sends to
-// the other one or to an exact path (where its estimate d is one short or exact) and
-// otherwise answers as for ecvt.
+// fcvt reaches the wide paths too, for results of 19 to 187 digits: their near-ties again (and
+// the head path's, whose lengths fcvt's results take on the wide path), as fcvt calls that
+// round at the same digit (ndigit = n - 1 - floor(log10 v)), through the routine and through
+// the path alone, which declines the places that the dispatch sends to the other one or to an
+// exact path (where its estimate d is one short or exact) and otherwise answers as for ecvt.
 void wide_near_ties_as_fcvt_calls(Path path) {
   int taken = 0;
   int declined = 0;
   int decided = 0;
   for (const NearTie &t : near_ties::kNearTies) {
-    if (scaled_path_of(t.routine, t.ndigit) != path) continue;
+    const Path ecvt_path = scaled_path_of(t.routine, t.ndigit);
+    if (ecvt_path != path && (path != Path::wide || ecvt_path != Path::head)) continue;
     const double value = value_of(t.bits);
     const long long first_place = reference::expand(value).decpt - 1;  // floor(log10 v)
     const int ndigit = t.ndigit - 1 - static_cast<int>(first_place);
@@ -239,7 +250,7 @@ void wide_near_ties_as_fcvt_calls(Path path) {
     } else {
       EXPECT_EQ(outcome, Outcome::undecided) << what;
     }
-    if (bound_decides(t, band_log2_of(path))) {
+    if (bound_decides(t, band_log2_of(path, t.ndigit))) {
       ++decided;
       EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << what;
     }

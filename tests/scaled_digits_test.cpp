@@ -204,13 +204,13 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
 }
 
 // The head and the wide forms at their bounds. Exact ties j / 2^e at 19 to 187 digits have
-// exact powers (10^k, k <= 270, is exact in the head's 128 bits to 55, in 192 bits to 82, in
-// 320 bits to 137 and beyond in each widest form's 64 w bits at the digit counts it takes), so
+// exact powers (10^k, k <= 270, is exact in 128 bits to 55, in 192 bits to 82, in 320 bits to
+// 137 and beyond in each widest form's 64 w bits at the digit counts it takes), so
 // Y is the tie itself, in the undecided band: each must be handed on. (The dispatch sends the integer
 // path's exponents to the integer path first; the rest of these, 2^-61 and below, reach a
 // wide form there too.) One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
 Path wide_form_of(int n) {
-  if (n == efgcvt::kScaledMaxDigits + 1) return Path::head;
+  if (n <= efgcvt::kHeadMaxDigits) return Path::head;
   if (n <= efgcvt::kWideMaxDigits) return Path::wide;
   return n <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
 }

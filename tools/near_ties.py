@@ -33,8 +33,9 @@ ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
-HEAD_DIGITS = 19  # head ecvt: the wide forms' first word of digits alone, from the narrow power
-WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = 20, 50  # wide ecvt
+HEAD_DIGITS = 19  # the wide forms' first word of digits
+HEAD_MAX_DIGITS, HEAD_NARROW_MAX_DIGITS = 38, 31  # head ecvt: 19 to 38 digits, from the narrow power to 31
+WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = HEAD_MAX_DIGITS + 1, 50  # wide ecvt, as ecvt's dispatch takes it
 WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 91  # wider ecvt
 WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = 6, 10  # the widest forms' powers, 64 w bits
 
@@ -56,17 +57,23 @@ def widest_words(n):
 FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-bits_off: the narrow power is
-# rounded up once to 128 bits (the head's too), the wide one to 192, the wider one to 320; the widest ones, of 64 w
-# bits for 6 <= w <= 10, are made from a table's every 27th power by two roundings, within a
-# factor 1 + 2^(3 - 64 w) (which tools/pow10_table.py checks).
+# rounded up once to 128 bits (the head's too, to 31 digits), the wide one to 192 (the head's
+# beyond), the wider one to 320; the widest ones, of 64 w bits for 6 <= w <= 10, are made from a
+# table's every 27th power by two roundings, within a factor 1 + 2^(3 - 64 w) (which
+# tools/pow10_table.py checks).
 NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
 NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
-BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "head ecvt": NARROW_BITS_OFF,
-            "wide ecvt": WIDE_BITS_OFF,
+BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
             "wider ecvt": WIDER_BITS_OFF}
 
 
+def head_power_bits(n):
+    return NARROW_POWER_BITS if n <= HEAD_NARROW_MAX_DIGITS else WIDE_POWER_BITS
+
+
 def bits_off(path, group):
+    if path == "head ecvt":
+        return head_power_bits(group) - 1
     if path == "widest ecvt":
         return 64 * widest_words(group) - 3
     return BITS_OFF[path]
@@ -85,7 +92,8 @@ FCVT_PER_REACH = 4
 FCVT_PER_PLACE = 1
 BEYOND_PER_DIGITS = 3  # where non-ties come within the bound: the nearest beyond it
 TIES_PER_END = 2  # from the lowest and the highest binades that have one
-TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("head ecvt", HEAD_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
+TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("head ecvt", HEAD_DIGITS),
+              ("head ecvt", HEAD_MAX_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
               ("wide ecvt", WIDE_MAX_DIGITS), ("wider ecvt", WIDER_MIN_DIGITS), ("wider ecvt", WIDER_MAX_DIGITS),
               ("widest ecvt", WIDEST_MIN_DIGITS), ("widest ecvt", WIDEST_MAX_DIGITS),
               ("scaled fcvt", FCVT_REACH_MIN), ("scaled fcvt", FCVT_REACH_MAX)]
@@ -204,11 +212,11 @@ def bound(path, group):
     relative error times the largest number it scales to. Narrow ecvt scales to X < 2 10^n, which
     is R or, where the estimate d is one short, 10 R (whose overshoot is then ten times R's); fcvt
     to R < 2 10^(d + places + 1); the wide forms' ecvt to R < 10^n, taken as 2 10^n too, but for
-    the head, whose band of two units is set by R < 10^19 itself."""
+    the head, whose bands are set by R < 10^n itself."""
     if path == "scaled fcvt":
         return 2 * Fraction(10) ** (group + 1) / (1 << NARROW_BITS_OFF)
     if path == "head ecvt":
-        return Fraction(10**group, 1 << NARROW_BITS_OFF)
+        return Fraction(10**group, 1 << bits_off(path, group))
     return Fraction(2 * 10**group, 1 << bits_off(path, group))
 
 
@@ -221,8 +229,8 @@ def calls(binade):
         for n in range(1, WIDEST_MAX_DIGITS + 1):
             if n <= NARROW_MAX_DIGITS:
                 yield "scaled ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(n - 1 - d, NARROW_POWER_BITS)
-            elif n == HEAD_DIGITS:
-                yield "head ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, NARROW_POWER_BITS)
+            elif n <= HEAD_MAX_DIGITS:
+                yield "head ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, head_power_bits(n))
             elif n <= WIDE_MAX_DIGITS:
                 yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDE_POWER_BITS)
             elif n <= WIDER_MAX_DIGITS:
@@ -282,6 +290,73 @@ def search_binade(job):
     return records, ties
 
 
+def floor_log2_pow10(k):
+    """floor(log2(10^k)), exactly, for any k (10^-k is never a power of two)."""
+    return (10**k).bit_length() - 1 if k >= 0 else -(10**-k).bit_length()
+
+
+def head_overshoot(k, bits):
+    """The factor minus 1 by which the head path's power, 10^k rounded up to bits bits, exceeds 10^k."""
+    e = floor_log2_pow10(k) - (bits - 1)
+    exact = Fraction(10) ** k / Fraction(2) ** e
+    c = -(-exact.numerator // exact.denominator)
+    return c / exact - 1
+
+
+def head_band_of_code(n):
+    """The head path's band at n digits, in units of its top fraction word, as head_band gives it."""
+    bits = floor_log2_pow10(n) + 66 - (head_power_bits(n))
+    return 1 << bits if bits > 0 else 1
+
+
+def head_band_needed(binade):
+    """For each head digit count, the least band that decides every value of this binade rightly,
+    from the power's own overshoot rather than its bound: a value below 1/2 by d, whose product
+    overshoots R by R e, lands on the top word's 2^63 + (R e - d) 2^64, so that a band of b units
+    decides it wrongly when R e - d >= b 2^-64; over the binade, d is at least its nearest non-tie's
+    and R at most its largest R. (Above 1/2 the product only goes further up: never wrong.)"""
+    q = binade[0]
+    needed = {}
+    for path, group, ndigit, s, lo, hi, D, exact in calls(binade):
+        if path != "head ecvt" or exact:
+            continue
+        A, B = ratio(q, s)
+        if B <= 2:
+            continue
+        M = 2 * B
+        t, _ = least_at_or_above(-2 * A, B, M, lo, hi, 1)
+        if t >= B:  # nothing below 1/2
+            continue
+        overshoot = Fraction(hi) * Fraction(2) ** q * Fraction(10) ** s * head_overshoot(18 - D, head_power_bits(group))
+        excess = (overshoot - Fraction(t, M)) * (1 << 64)
+        band = max(math.floor(excess) + 1, 1)
+        needed[group] = max(needed.get(group, 1), band)
+    return needed
+
+
+def head_bands(pool):
+    needed = {}
+    for found in pool.map(head_band_needed, binades(), chunksize=8):
+        for group, band in found.items():
+            needed[group] = max(needed.get(group, 1), band)
+    return {n: needed.get(n, 1) for n in range(HEAD_DIGITS, HEAD_MAX_DIGITS + 1)}
+
+
+def report_head_bands(needed):
+    """Prints the head path's band at each digit count against the least that its power needs;
+    returns the failure lines: a band narrower than that would misround a double."""
+    print("head ecvt bands, log2 in units of 2^-64: the code's, and one that decides every double rightly")
+    print("(from each binade's nearest non-tie below 1/2 and its largest overshoot by the power itself)")
+    failures = []
+    for n, band in needed.items():
+        code = head_band_of_code(n)
+        print(f"  n={n:<3} code {math.log2(code):5.1f}  enough {math.log2(band):5.1f}  "
+              f"{'wider' if band < code else 'the same' if band == code else 'TOO NARROW'}")
+        if band > code:
+            failures.append(f"FAIL: head ecvt n={n}: a band of {code} units misrounds a double; it needs {band}")
+    return failures
+
+
 def search(pool, beyond=None):
     results = pool.map(search_binade, [(b, beyond) for b in binades()], chunksize=8)
     return [r for rs, _ in results for r in rs], [t for _, ts in results for t in ts]
@@ -312,7 +387,8 @@ def choose_fixtures(rows, beyond_rows):
     for n in range(1, NARROW_MAX_DIGITS + 1):
         label = f"scaled ecvt, {n} digit{'s' if n > 1 else ''}"
         chosen += [(label, r) for r in hardest(rows[("scaled ecvt", n)], NARROW_PER_DIGITS)]
-    for path, low, high in (("head ecvt", HEAD_DIGITS, HEAD_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
+    for path, low, high in (("head ecvt", HEAD_DIGITS, HEAD_MAX_DIGITS),
+                            ("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
                             ("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS),
                             ("widest ecvt", WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS)):
         for n in range(low, high + 1):
@@ -437,8 +513,8 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow, head), R 2^-191 (wide), R 2^-319 (wider) or R 2^(3 - 64 w) (widest) as well, the")
-    print("overshoot of that very R.")
+    print("come within R 2^-127 (narrow, head to 31 digits), R 2^-191 (wide, head beyond), R 2^-319 (wider)")
+    print("or R 2^(3 - 64 w) (widest) as well, the overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")
     for (path, group), rs in sorted(rows.items()):
@@ -476,8 +552,10 @@ def main():
         rows = group_rows(records)
         beyond = {key for key, rs in rows.items() if any(r[WITHIN] and not r[EXACT] for r in rs)}
         beyond_records, _ = search(pool, beyond) if beyond else ([], [])
+        needed_bands = head_bands(pool)
     beyond_rows = group_rows(beyond_records)
     failures = report(rows, beyond_rows)
+    failures += report_head_bands(needed_bands)
     fixtures = choose_fixtures(rows, beyond_rows)
     chosen_ties = choose_ties(ties)
     text = render(fixtures, chosen_ties)
