@@ -64,13 +64,19 @@ class IntegerExpansion {
       out += kBlockDigits;
       count -= kBlockDigits;
     }
-    while (count > 0 && fraction_ != 0) {
-      const int step = count < kBlockDigits ? static_cast<int>(count) : kBlockDigits;
+    // Whole words inline, the one of fewer digits at the end by the call.
+    while (count >= kBlockDigits && fraction_ != 0) {
+      write_nineteen(next_word(), out);
+      out += kBlockDigits;
+      count -= kBlockDigits;
+    }
+    if (count > 0 && fraction_ != 0) {
+      const int step = static_cast<int>(count);
       const Uint128 product = multiply(fraction_, kPow10u64[step]);
       fraction_ = product.lo;
       write_digits_apart(product.hi, step, out);
       out += step;
-      count -= static_cast<std::size_t>(step);
+      count = 0;
     }
     if (count > 0) std::memset(out, '0', count);
     return exact_tail(fraction_);

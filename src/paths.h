@@ -39,10 +39,11 @@ inline long long length_of(const Value &v, const Request &request) {
 constexpr int kHeadMaxDigits = 38;
 constexpr int kHeadNarrowMaxDigits = 31;
 
-// wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits, and fcvt while
-// kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results have 19 to 50 digits.
-// Inline, in src/wide_digits.h, since it answers most calls of those lengths. Both scaled
-// paths answer undecided near a rounding boundary.
+// wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits (after the head path, to
+// kHeadMaxDigits), and fcvt while kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results
+// have 19 to 50 digits. Inline, in src/wide_digits.h, since it answers most calls of those
+// lengths. The head and wide paths, as the scaled one, answer undecided near a rounding
+// boundary.
 constexpr int kWideMaxDigits = 50;
 constexpr int kWideMaxReach = kWideMaxDigits - 2;
 

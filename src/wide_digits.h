@@ -394,8 +394,9 @@ template <int kWords>
   return wide_form::head_form<3>(v, request, d, buf, decpt);
 }
 
-// The 192-bit form, inline: the dispatch's first try for ecvt of 19 to 50 digits, which
-// otherwise pays a call, a frame and its arguments in memory.
+// The 192-bit form, inline: the dispatch's first try for fcvt's results of 19 to 50 digits and
+// ecvt's of 39 to 50 (and of 19 to 38 that the head path hands on), which otherwise pays a
+// call, a frame and its arguments in memory.
 [[gnu::always_inline]] inline Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   return wide_form::wide_form_digits<3>(v, request, buf, decpt);
 }
