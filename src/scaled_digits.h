@@ -51,20 +51,6 @@ struct Product {
   std::uint64_t fraction;
 };
 
-// m < 2^64 times an entry, all 192 bits of it, least significant word first.
-struct EntryProduct {
-  std::uint64_t low;
-  std::uint64_t middle;
-  std::uint64_t high;
-};
-
-[[gnu::always_inline]] inline EntryProduct multiply_by_entry(std::uint64_t m, const Pow10Entry &c) {
-  const Uint128 low = multiply(m, c.lo);
-  const Uint128 high = multiply(m, c.hi);
-  const std::uint64_t middle = high.lo + low.hi;
-  return {low.lo, middle, high.hi + (middle < low.hi ? 1 : 0)};
-}
-
 // For 10^-2 <= X < 2 * 10^18, which every caller ensures; kAtLeastOne for ecvt's, where
 // 1 <= X < 10^18.
 template <bool kAtLeastOne>
@@ -80,10 +66,14 @@ template <bool kAtLeastOne>
   EFGCVT_HOLDS(kAtLeastOne ? point >= 120 && point <= 180 : point >= 118 && point <= 187);
   const int lift = kAtLeastOne ? 10 : point < 128 ? 128 - point : 0;
   const std::uint64_t m = v.m << lift;
-  const EntryProduct p = multiply_by_entry(m, kPow10[k - kPow10Min]);
+  const Pow10Entry &c = kPow10[k - kPow10Min];
+  const Uint128 low = multiply(m, c.lo);
+  const Uint128 high = multiply(m, c.hi);
+  const std::uint64_t p1 = high.lo + low.hi;
+  const std::uint64_t p2 = high.hi + (p1 < low.hi ? 1 : 0);
   const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 59, or 2 to 62
   EFGCVT_HOLDS(shift <= 62);
-  return {p.high >> shift, shift_right(p.high, p.middle, shift)};
+  return {p2 >> shift, shift_right(p2, p1, shift)};
 }
 
 // Rounding X to an integer from Y = I + F, with Y - X < 2^-66:
