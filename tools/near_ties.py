@@ -254,13 +254,44 @@ def scaled_key(x):
     return y.numerator
 
 
+def floor_log2_pow10(k):
+    """floor(log2(10^k)), exactly, for any k (10^-k is never a power of two)."""
+    return (10**k).bit_length() - 1 if k >= 0 else -(10**-k).bit_length()
+
+
+def head_overshoot(k, bits):
+    """The factor minus 1 by which the head path's power, 10^k rounded up to bits bits, exceeds 10^k."""
+    e = floor_log2_pow10(k) - (bits - 1)
+    exact = Fraction(10) ** k / Fraction(2) ** e
+    c = -(-exact.numerator // exact.denominator)
+    return c / exact - 1
+
+
+def head_band_of_code(n):
+    """The head path's band at n digits, in units of its top fraction word, as head_band gives it."""
+    bits = floor_log2_pow10(n) + 66 - head_power_bits(n)
+    return 1 << bits if bits > 0 else 1
+
+
+def head_band_needed(group, q, s, hi, D, distance):
+    """The least band, in units of 2^-64, that decides every value of a head piece rightly, from
+    the power's own overshoot rather than its bound: a value below 1/2 by d, whose product
+    overshoots R by R e, lands on the top word's 2^63 + (R e - d) 2^64, so that a band of b units
+    decides it wrongly when R e - d >= b 2^-64; over the piece, d is at least its nearest non-tie's
+    below 1/2, distance, and R at most its largest R. (Above 1/2 the product only goes further up:
+    never wrong.)"""
+    overshoot = Fraction(hi) * Fraction(2) ** q * Fraction(10) ** s * head_overshoot(18 - D, head_power_bits(group))
+    return max(math.floor((overshoot - distance) * (1 << 64)) + 1, 1)
+
+
 def search_binade(job):
-    """The nearest non-ties of one binade, for every call, and its ties where TIE_GROUPS asks.
-    With beyond, a set of (path, group), only those calls with an inexact power, and only non-ties
-    farther than the bound: the nearest the path must decide."""
+    """The nearest non-ties of one binade, for every call, its ties where TIE_GROUPS asks, and the
+    band that each head digit count needs there (head_band_needed). With beyond, a set of (path,
+    group), only those calls with an inexact power, and only non-ties farther than the bound: the
+    nearest the path must decide."""
     binade, beyond = job
     q = binade[0]
-    records, ties = [], []
+    records, ties, bands = [], [], {}
     for path, group, ndigit, s, lo, hi, D, exact in calls(binade):
         if beyond is not None and (exact or (path, group) not in beyond):
             continue
@@ -281,65 +312,16 @@ def search_binade(job):
             off = bits_off(path, group)
             records.append((path, group, ndigit, side, scaled_key(distance), t, M, m, q, exact, distance <= limit,
                             distance < r / (1 << off)))
+            if beyond is None and path == "head ecvt" and side < 0 and not exact:
+                band = head_band_needed(group, q, s, hi, D, distance)
+                bands[group] = max(bands.get(group, 1), band)
         if beyond is None and (path, group) in TIE_GROUPS:
             zero, m = least_at_or_above(2 * A, -B, M, lo, hi, 0)
             if zero == 0:
                 r = exact_r(m, q, s, D)
                 assert r - math.floor(r) == Fraction(1, 2), (m, q, s)
                 ties.append((path, group, ndigit, m, q))
-    return records, ties
-
-
-def floor_log2_pow10(k):
-    """floor(log2(10^k)), exactly, for any k (10^-k is never a power of two)."""
-    return (10**k).bit_length() - 1 if k >= 0 else -(10**-k).bit_length()
-
-
-def head_overshoot(k, bits):
-    """The factor minus 1 by which the head path's power, 10^k rounded up to bits bits, exceeds 10^k."""
-    e = floor_log2_pow10(k) - (bits - 1)
-    exact = Fraction(10) ** k / Fraction(2) ** e
-    c = -(-exact.numerator // exact.denominator)
-    return c / exact - 1
-
-
-def head_band_of_code(n):
-    """The head path's band at n digits, in units of its top fraction word, as head_band gives it."""
-    bits = floor_log2_pow10(n) + 66 - (head_power_bits(n))
-    return 1 << bits if bits > 0 else 1
-
-
-def head_band_needed(binade):
-    """For each head digit count, the least band that decides every value of this binade rightly,
-    from the power's own overshoot rather than its bound: a value below 1/2 by d, whose product
-    overshoots R by R e, lands on the top word's 2^63 + (R e - d) 2^64, so that a band of b units
-    decides it wrongly when R e - d >= b 2^-64; over the binade, d is at least its nearest non-tie's
-    and R at most its largest R. (Above 1/2 the product only goes further up: never wrong.)"""
-    q = binade[0]
-    needed = {}
-    for path, group, ndigit, s, lo, hi, D, exact in calls(binade):
-        if path != "head ecvt" or exact:
-            continue
-        A, B = ratio(q, s)
-        if B <= 2:
-            continue
-        M = 2 * B
-        t, _ = least_at_or_above(-2 * A, B, M, lo, hi, 1)
-        if t >= B:  # nothing below 1/2
-            continue
-        overshoot = Fraction(hi) * Fraction(2) ** q * Fraction(10) ** s * head_overshoot(18 - D, head_power_bits(group))
-        excess = (overshoot - Fraction(t, M)) * (1 << 64)
-        band = max(math.floor(excess) + 1, 1)
-        needed[group] = max(needed.get(group, 1), band)
-    return needed
-
-
-def head_bands(pool):
-    needed = {}
-    for found in pool.map(head_band_needed, binades(), chunksize=8):
-        for group, band in found.items():
-            needed[group] = max(needed.get(group, 1), band)
-    return {n: needed.get(n, 1) for n in range(HEAD_DIGITS, HEAD_MAX_DIGITS + 1)}
+    return records, ties, bands
 
 
 def report_head_bands(needed):
@@ -358,8 +340,13 @@ def report_head_bands(needed):
 
 
 def search(pool, beyond=None):
+    """Every binade's records and ties, and each head digit count's band over all binades."""
     results = pool.map(search_binade, [(b, beyond) for b in binades()], chunksize=8)
-    return [r for rs, _ in results for r in rs], [t for _, ts in results for t in ts]
+    bands = {n: 1 for n in range(HEAD_DIGITS, HEAD_MAX_DIGITS + 1)}
+    for _, _, found in results:
+        for group, band in found.items():
+            bands[group] = max(bands[group], band)
+    return [r for rs, _, _ in results for r in rs], [t for _, ts, _ in results for t in ts], bands
 
 
 def order(record):
@@ -548,11 +535,10 @@ def main():
     self_test()
     cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     with multiprocessing.Pool(cores) as pool:
-        records, ties = search(pool)
+        records, ties, needed_bands = search(pool)
         rows = group_rows(records)
         beyond = {key for key, rs in rows.items() if any(r[WITHIN] and not r[EXACT] for r in rs)}
-        beyond_records, _ = search(pool, beyond) if beyond else ([], [])
-        needed_bands = head_bands(pool)
+        beyond_records = search(pool, beyond)[0] if beyond else []
     beyond_rows = group_rows(beyond_records)
     failures = report(rows, beyond_rows)
     failures += report_head_bands(needed_bands)
