@@ -168,6 +168,8 @@ int main(int argc, char **argv) {
   }
   // Cost against length: ecvt at every band's ends and between, fcvt from 0 to 1100 places
   // (the fronts' buffer cuts results past 322 digits), against the peers giving the same digits.
+  // Each length where a path, a power's width, a count of 19-digit words or a digit writer
+  // changes comes with the one before it, so that the report can take the step between them.
   static const std::vector<Implementation> ecvt_peers = {
       {"efgcvt", library_ecvt}, {"snprintf", snprintf_e}, {"to_chars", to_chars_e}, {"anchor", anchor}};
   static const std::vector<Implementation> fcvt_peers = {
@@ -178,12 +180,14 @@ int main(int argc, char **argv) {
     const char *set;
     std::vector<int> ndigits;
   } lengths[] = {
-      {&ecvt_peers, "ecvt", "bits", {1,   2,   4,   6,   9,   12,  15,  17,  18,  19,  20,  25,  30,
-                                     35,  38,  40,  41,  42,  45,  50,  51,  60,  70,  80,  91,  92,
-                                     100, 110, 111, 120, 129, 130, 150, 187, 188, 200, 250, 300, 322}},
-      {&fcvt_peers, "fcvt", "near1", {0,  1,  2,  4,  8,  12,  16,  17,  18,  20,  25,  30,  35,  39,  40,  45,
-                                      48, 49, 60, 89, 90, 100, 150, 185, 186, 200, 300, 400, 500, 700, 900, 1100}},
-      {&fcvt_peers, "fcvt", "bits", {0, 2, 17, 40, 100, 200, 300, 400, 500, 700, 900, 1100}},
+      {&ecvt_peers, "ecvt", "bits", {1,   2,   4,   6,   8,   9,   12,  15,  16,  17,  18,  19,  20,  25,  30,
+                                     31,  32,  35,  38,  39,  40,  41,  42,  45,  50,  51,  57,  58,  60,  70,
+                                     76,  77,  80,  91,  92,  95,  96,  100, 110, 111, 114, 115, 120, 129, 130,
+                                     133, 134, 148, 149, 150, 152, 153, 167, 168, 171, 172, 187, 188, 200, 250,
+                                     300, 322}},
+      {&fcvt_peers, "fcvt", "near1", {0,  1,  2,  4,   7,   8,   12,  15,  16,  17,  18,  20,  25,  30,  35,  39,  40,
+                                      45, 48, 49, 60, 89, 90, 100, 150, 185, 186, 200, 300, 400, 500, 700, 900, 1100}},
+      {&fcvt_peers, "fcvt", "bits", {0, 1, 2, 17, 18, 40, 41, 100, 200, 300, 400, 500, 700, 900, 1100}},
   };
   for (const auto &l : lengths) {
     const InputSet &set = *bench::find_set(sets, l.set);

@@ -179,15 +179,17 @@ def length_targets(times):
         worst = max(long, key=long.get)
         lines.append(f"ecvt at 41 to 322 digits and fcvt up to 1100 places, time ÷ to_chars's: at most 0.60: worst "
                      f"{long[worst]:.2f} (`{worst}`) {verdict(long[worst] <= 0.60)}")
+    # The step from each length n to n + 1 where both are timed (the cases pair the lengths where
+    # a path or a writer changes): between lengths farther apart a rise is growth, not a step.
     steps = {}
     for label, points in [("ecvt", ecvt)] + [(f"fcvt {s}", p) for s, p in fcvt.items()]:
-        ns = sorted(points)
-        for a, b in zip(ns, ns[1:]):
-            steps[f"{label} {a} to {b}"] = pace(points[b]) / pace(points[a])
+        for n in sorted(points):
+            if n + 1 in points:
+                steps[f"{label} {n} to {n + 1}"] = pace(points[n + 1]) / pace(points[n])
     if steps:
         worst = max(steps, key=steps.get)
-        lines.append(f"no step between neighbouring lengths above 1.3x (each time over the anchor's beside it), "
-                     f"{NOISE:.0%} for noise: worst "
+        lines.append(f"no step between consecutive lengths n and n + 1 above 1.3x (each time over the anchor's "
+                     f"beside it; {len(steps)} pairs), {NOISE:.0%} for noise: worst "
                      f"{steps[worst]:.2f}x ({worst}) {verdict(steps[worst] <= 1.3 * (1 + NOISE))}")
     return lines
 
