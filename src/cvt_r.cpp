@@ -29,13 +29,13 @@ namespace {
 //   ecvt, 19 to 38 digits                      head first     head, then as below     head: 10^n 2^-127
 //                                                                                       to 31 digits,
 //                                                                                       10^n 2^-191 on
-//   ecvt, 19 to 50 digits, outside the         WideFirst      wide, exact             wide: 2^-24
+//   ecvt, 19 to 52 digits, outside the         WideFirst      wide, exact             wide: 2^-18
 //     integer range
-//   fcvt, d + ndigit from 18 to 48 (19 to 50   WideFirst
+//   fcvt, d + ndigit from 18 to 50 (19 to 52   WideFirst
 //     digits), outside the integer range
-//   ecvt, 51 to 91 digits, outside the         WiderFirst     wider, exact            wider: 2^-16
+//   ecvt, 53 to 91 digits, outside the         WiderFirst     wider, exact            wider: 2^-16
 //     integer range
-//   fcvt, d + ndigit from 49 to 89 (50 to 91   WiderFirst
+//   fcvt, d + ndigit from 51 to 89 (52 to 91   WiderFirst
 //     digits), outside the integer range
 //   ecvt, 92 to 187 digits, q outside the      WidestFirst    widest, exact           widest: 2^-15
 //     range where the exact path costs less
@@ -45,7 +45,8 @@ namespace {
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
 // route is IntegerFirst's, out of line, with every other route. The head path's try is
-// ecvt_head's, which hands on to the route of 19 to 50 digits.
+// ecvt_head's, which hands on to the route of 19 to 52 digits; ecvt of 51 to 110 digits tries its
+// route's first form in ecvt_wider, which hands on to the same route.
 template <Path... paths>
 struct Route;
 
@@ -219,6 +220,40 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   return ecvt_long(value, ndigit, decpt, sign, buf, len);
 }
 
+// ecvt of 51 to 110 digits into such a buffer: the 192-bit form to 52 digits, the 320-bit one to
+// 91 and the 384-bit one beyond, each inline, for a finite value that its route gives it first,
+// or else the long rest, which it also hands an undecided value to. A routine of its own, as
+// ecvt_head: through the long rest's route and its calls of the forms, with the value and the
+// request in memory, 53 to 110 digits ran 10 to 19% slower. (It starts at 51 digits, not 53:
+// with the 192-bit form's last two lengths here the compiler's code for the 320-bit one ran 4 to
+// 10% faster, and 53 digits took no step up from 52.)
+constexpr int kWiderRoutineMinDigits = 51;
+constexpr int kWiderRoutineMaxDigits = widest_max_digits(kWidestMinWords);
+static_assert(kWiderRoutineMinDigits <= kWideMaxDigits && kWiderRoutineMinDigits > kHeadMaxDigits,
+              "the routine starts among the 192-bit form's lengths");
+
+[[gnu::noinline]] char *ecvt_wider(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+  EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit >= kWiderRoutineMinDigits &&
+               ndigit <= kWiderRoutineMaxDigits && static_cast<std::size_t>(ndigit) < len);
+  const Value v = decompose(value);
+  if (v.kind == Class::finite && !integer_path_takes(v) &&
+      (ndigit <= kWiderMaxDigits || !exact_costs_less(v, ndigit))) {
+    *sign = v.sign;
+    const Request request{Function::ecvt, ndigit, len - 1};
+    const Path path = ndigit <= kWideMaxDigits ? Path::wide : ndigit <= kWiderMaxDigits ? Path::wider : Path::widest;
+    const Outcome outcome = path == Path::wide ? wide_form::wide_form_digits<3>(v, request, buf, decpt)
+                            : path == Path::wider
+                                ? wide_form::wide_form_digits<5>(v, request, buf, decpt)
+                                : wide_form::wide_form_digits<kWidestMinWords>(v, request, buf, decpt);
+    if (outcome == Outcome::done) {
+      took(path);
+      return buf;
+    }
+    took(Path::undecided);
+  }
+  return ecvt_long(value, ndigit, decpt, sign, buf, len);
+}
+
 // fcvt's status for a path's outcome. Too long: ask again by the rule (a path that answered
 // cut has already written its digits, and a zero result has become as many zeros as fit).
 int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *buf, int *decpt) {
@@ -266,11 +301,12 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
 // The calls out of line below, named rather than given as function pointers: a call through
 // a pointer, even a constant one, is checked by the undefined-behaviour sanitizer, and a C
 // program that links the library cannot resolve that check.
-enum class CallOut { ecvt_head, ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
+enum class CallOut { ecvt_head, ecvt_wider, ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
 
 template <CallOut kTo, class... Args>
 [[gnu::always_inline]] inline int call_out(Args... args) {
   if constexpr (kTo == CallOut::ecvt_head) return (void)ecvt_head(args...), 0;
+  if constexpr (kTo == CallOut::ecvt_wider) return (void)ecvt_wider(args...), 0;
   if constexpr (kTo == CallOut::ecvt_long) return (void)ecvt_long(args...), 0;
   if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
   if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
@@ -309,6 +345,8 @@ struct ReturnBuffer {
   [[gnu::always_inline]] static char *leave(Args... args) {
     if constexpr (kTo == CallOut::ecvt_head) {
       return ecvt_head(args...);  // which, as ecvt_long, returns the buffer it is given
+    } else if constexpr (kTo == CallOut::ecvt_wider) {
+      return ecvt_wider(args...);  // and so does this
     } else if constexpr (kTo == CallOut::ecvt_long) {
       return ecvt_long(args...);  // which returns the buffer it is given
     } else {
@@ -335,6 +373,9 @@ template <class Exit>
              buf != nullptr) {
     if (ndigit <= kHeadMaxDigits) {
       return Exit::template leave<CallOut::ecvt_head>(value, ndigit, decpt, sign, buf, len);
+    }
+    if (ndigit >= kWiderRoutineMinDigits && ndigit <= kWiderRoutineMaxDigits) {
+      return Exit::template leave<CallOut::ecvt_wider>(value, ndigit, decpt, sign, buf, len);
     }
     return Exit::template leave<CallOut::ecvt_long>(value, ndigit, decpt, sign, buf, len);
   }

@@ -41,10 +41,10 @@ constexpr int kHeadNarrowMaxDigits = 31;
 
 // wide: ecvt of kScaledMaxDigits + 1 to kWideMaxDigits digits (after the head path, to
 // kHeadMaxDigits), and fcvt while kScaledMaxReach < d + ndigit <= kWideMaxReach, whose results
-// have 19 to 50 digits. Inline, in src/wide_digits.h, since it answers most calls of those
+// have 19 to 52 digits. Inline, in src/wide_digits.h, since it answers most calls of those
 // lengths. The head and wide paths, as the scaled one, answer undecided near a rounding
 // boundary.
-constexpr int kWideMaxDigits = 50;
+constexpr int kWideMaxDigits = 52;
 constexpr int kWideMaxReach = kWideMaxDigits - 2;
 
 // wider: the same from a 320-bit power, for ecvt of kWideMaxDigits + 1 to kWiderMaxDigits
@@ -53,7 +53,8 @@ constexpr int kWiderMaxDigits = 91;
 constexpr int kWiderMaxReach = kWiderMaxDigits - 2;
 Outcome wider_digits(const Value &value, const Request &request, char *buf, int *decpt);
 
-// widest: the same from powers of 64 w bits, kWidestMinWords <= w <= kWidestMaxWords, each
+// widest: the same from powers of 64 w bits, kWidestMinWords <= w <= kWidestMaxWords (six words
+// from a table of every k, more from one of every 27th), each
 // for the digit counts n with 10^n < 2^(64 w - 18), where its bound holds: ecvt of
 // kWiderMaxDigits + 1 to kWidestMaxDigits digits and fcvt while kWiderMaxReach < d + ndigit <=
 // kWidestMaxReach (src/wide_digits.cpp). Past that the exact path takes over: it costs about

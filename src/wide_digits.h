@@ -22,7 +22,7 @@ constexpr std::size_t size_of(int words) {
 }
 
 // A wide form of w words holds 10^k to 64 w bits, rounded up, and m times it is formed
-// exactly. The 192- and 320-bit powers come from tables of every k, the widest ones from a
+// exactly. The 192-, 320- and 384-bit powers come from tables of every k, the wider ones from a
 // table of every 27th k.
 template <int kWords>
 struct WidePower {
@@ -35,7 +35,7 @@ struct WidePower {
 // rounding: the power exceeds 10^k by a factor below 1 + 2^-191.
 inline WidePower<3> wide_power_192(int k) {
   const Pow10Entry &c = kPow10[k - kPow10Min];
-  const std::uint64_t low = kPow10Low[k - kPow10Min];
+  const std::uint64_t low = kPow10Low[k - kPow10WideMin];
   const std::uint64_t less = low != 0 ? 1 : 0;
   return {{low, c.lo - less, c.hi - (c.lo < less ? 1 : 0)}, floor_log2_pow10(k) - 191};
 }
@@ -51,13 +51,29 @@ inline WidePower<2> wide_power_128(int k) {
 // the power exceeds 10^k by a factor below 1 + 2^-319.
 inline WidePower<5> wide_power_320(int k) {
   const WidePower<3> top = wide_power_192(k);
-  const Pow10Entry &low = kPow10WiderLow[k - kPow10Min];
+  const Pow10Entry &low = kPow10WiderLow[k - kPow10WideMin];
   const std::uint64_t less = (low.hi | low.lo) != 0 ? 1 : 0;
   const std::uint64_t w2 = top.words[0] - less;
   const std::uint64_t borrow2 = top.words[0] < less ? 1 : 0;
   const std::uint64_t w3 = top.words[1] - borrow2;
   const std::uint64_t borrow3 = top.words[1] < borrow2 ? 1 : 0;
   return {{low.lo, low.hi, w2, w3, top.words[2] - borrow3}, top.exponent - 128};
+}
+
+// 384 bits for every k: the 320-bit power's five words, less 1 where the low word of the same
+// power rounded up to 384 bits is not 0, and that word. One rounding: the power exceeds 10^k by a
+// factor below 1 + 2^-383. (Made from the table of every 27th power, as the wider ones are, it
+// took six products more, and 92 to 110 digits ran 8 to 9% slower.)
+inline WidePower<6> wide_power_384(int k) {
+  const WidePower<5> top = wide_power_320(k);
+  const std::uint64_t low = kPow10WidestLow[k - kPow10WideMin];
+  WidePower<6> power{{low}, top.exponent - 64};
+  std::uint64_t borrow = low != 0 ? 1 : 0;
+  for (int i = 0; i < 5; ++i) {
+    power.words[i + 1] = top.words[i] - borrow;
+    borrow = top.words[i] < borrow ? 1 : 0;
+  }
+  return power;
 }
 
 static_assert(kPow10LongStep <= 27, "5^b in a word for every b below the step");
@@ -125,8 +141,8 @@ class LongPower {
   int exponent_;
 };
 
-// The power of a form of w words: from a table of every k for 2, 3 and 5 words, held whole;
-// from every 27th k for the widest, word by word. Both are read by word_of and exponent_of.
+// The power of a form of w words: from a table of every k for 2, 3, 5 and 6 words, held whole;
+// from every 27th k for more, word by word. Both are read by word_of and exponent_of.
 template <int kWords>
 auto power_of(int k) {
   if constexpr (kWords == 2) {
@@ -135,6 +151,8 @@ auto power_of(int k) {
     return wide_power_192(k);
   } else if constexpr (kWords == 5) {
     return wide_power_320(k);
+  } else if constexpr (kWords == 6) {
+    return wide_power_384(k);
   } else {
     return LongPower<kWords>(k);
   }
@@ -163,8 +181,8 @@ int exponent_of(const LongPower<kWords> &power) {
 // one length, whose counts no branch or jump mispredicts: ecvt of 19 to 40 digits measured 5
 // to 20% faster, 51 to 80 about 2% fewer instructions; and 19 digits take no step, 38 one.)
 constexpr int kHeadDigits = 19;
-static_assert(kPow10Min <= 18 - (kMaxEstimate + 1) && kPow10Max >= 18 - kMinEstimate,
-              "every k = 18 - d has its 192 and 320 bits");
+static_assert(kPow10WideMin <= 18 - (kMaxEstimate + 1) && kPow10Min <= kPow10WideMin && kPow10Max >= 18 - kMinEstimate,
+              "every k = 18 - d has its 192, 320 and 384 bits");
 static_assert(kPow10LongStep * kPow10LongMin <= 18 - (kMaxEstimate + 1) &&
                   kPow10LongStep * (kPow10LongMax + 1) > 18 - kMinEstimate,
               "and every 27th power below and above it");
@@ -181,22 +199,45 @@ static_assert(kPow10LongStep * kPow10LongMin <= 18 - (kMaxEstimate + 1) &&
 template <int kWords>
 struct WideForm;
 
-// 192 bits: n <= 50, 10^50 < 2^167, so Y_j - X_j < 2^167 * 2^-191 = 2^-24, 2^40 in the top
+// 192 bits: n <= 52, 10^52 < 2^173, so Y_j - X_j < 2^173 * 2^-191 = 2^-18, 2^46 in the top
 // word. The band is needed from 38 digits on: there tools/near_ties.py finds non-ties within
 // the bound, and with a band of one unit the near-tie fixtures get wrong digits. At fewer
 // digits the bound is smaller (10^n * 2^-191, below 2^-64 to 38 digits): one band for every
 // length is wider than each needs, margin, kept so that the check is one constant. It costs
-// only time, and little: a value lands in it about once in 2^24.
+// only time, and little: a value lands in it about once in 2^16. (To 52 digits rather than 50:
+// the 320-bit form at 51 and 52 took 30% longer than this one.)
 template <>
 struct WideForm<3> {
   [[maybe_unused]] static constexpr int kMinDigits = kScaledMaxDigits + 1;  // ecvt
   [[maybe_unused]] static constexpr int kMaxDigits = kWideMaxDigits;
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 40;
+  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 46;
+  static constexpr std::uint64_t kBelow = 0;  // its passes keep every word
 };
 
-// 320 bits: 51 <= n <= 91, 10^91 < 2^303, so Y_j - X_j < 2^303 * 2^-319 = 2^-16, 2^48 in the
+// The forms of five words and more cut their fraction as their digits come: a pass with L passes
+// to go, its own included, has at most 19 L digits still to come from the fraction and multiplies
+// only its top L + 1 words (all w of them while L + 1 >= w). The words cut off lower the fraction
+// by less than 2^(-64 (L + 1)), and so X_j's scale by less than 10^(19 L) 2^(-64 (L + 1)) <
+// 0.5421^L units of the last fraction's top word (10^19 / 2^64 < 0.5421). Over the passes that is
+// less than the sum over L >= 1 of 0.5421^L < 1.19 units: the value that the passes carry lies in
+// (Y_j - 1.19 units, Y_j]. Reading the top word alone lowers it by less than one unit more, so
+//   top < 2^63 - kCutBand:  X_j <= Y_j < I + (top + 2.19) / 2^64 < I + 1/2, below half;
+//   top >= 2^63 + margin:   above half, as without the cut (the cut only lowers what is read);
+//   in between:             undecided.
+// A tie loses nothing: X_j = I + 1/2 makes X a multiple of 2^(-j - 1), whose fraction's bits end
+// j + 1 <= 19 L + 1 places below the point, above the cut, and each pass ends them 19 places
+// higher; so ties still land on 2^63 exactly. tools/near_ties.py works out each digit count's own
+// cut (below 1.18 units, at 171 digits), checks it against the band, and works out every
+// non-tie above half within it as the passes do: there is one, 6417645529331754 * 2^903 at 114
+// digits, 2^-64.06 above half, which the passes leave on 2^63 exactly, in the band above half.
+// So no double would be read below half without this band: margin, which the proof keeps and
+// which costs nothing (with the band at 0 the tests pass). (The 192-bit form cuts nothing: its
+// passes are short, and there the cut measured 3 to 8% slower at 40 to 50 digits.)
+constexpr std::uint64_t kCutBand = 2;
+
+// 320 bits: 53 <= n <= 91, 10^91 < 2^303, so Y_j - X_j < 2^303 * 2^-319 = 2^-16, 2^48 in the
 // top word. The band is needed from 76 digits on, where tools/near_ties.py finds non-ties
 // within the bound (1,715 binades at 80 digits), and with a band of one unit the near-tie
 // fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin. (Its band
@@ -209,6 +250,7 @@ struct WideForm<5> {
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 48;
+  static constexpr std::uint64_t kBelow = kCutBand;
 };
 
 // The widest forms: w words, kWidestMinWords <= w <= kWidestMaxWords, each for the digit counts
@@ -229,6 +271,7 @@ struct WideForm {
   static constexpr int kMinReach = kMinDigits - 2;
   static constexpr int kMaxReach = kMaxDigits - 2;
   static constexpr std::uint64_t kMargin = std::uint64_t{1} << 49;
+  static constexpr std::uint64_t kBelow = kCutBand;
 };
 // NOLINTEND(bugprone-dynamic-static-initializers)
 
@@ -319,6 +362,51 @@ template <int kWords>
   return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
 }
 
+// The passes of a form that cuts its fraction, the one with kLeft passes to go and those after
+// it: each pass of 19 digits written as it is made (so that its word of digits holds no register
+// through the passes after it), the last one's last_step digits returned.
+template <int kWords, int kLeft>
+[[gnu::always_inline]] inline std::uint64_t cutting_passes(std::uint64_t *fraction, int passes, int last_step,
+                                                           char *out) {
+  if constexpr (kLeft > 1) {
+    if (kLeft <= passes) {
+      constexpr int kKeep = kLeft + 1 < kWords ? kLeft + 1 : kWords;
+      write_nineteen(multiply_words(fraction + (kWords - kKeep), kKeep, kPow10u64[kBlockDigits]), out);
+      out += kBlockDigits;
+    }
+    return cutting_passes<kWords, kLeft - 1>(fraction, passes, last_step, out);
+  } else {
+    return multiply_words(fraction + (kWords - 2), 2, kPow10u64[last_step]);
+  }
+}
+
+// The head's digits and those of the passes after it, at buf: n digits in all.
+template <int kWords, int kMaxPasses>
+[[gnu::always_inline]] inline void write_digits_of_passes(std::uint64_t *fraction, std::uint64_t integer, int n,
+                                                          int passes, int last_step, char *buf) {
+  if constexpr (WideForm<kWords>::kBelow != 0) {
+    // Fewer words a pass, and each pass's digits written as they come: 11 to 19% fewer
+    // instructions from 53 to 187 digits, and 4 to 12% less time.
+    write_nineteen(integer, buf);
+    const std::uint64_t last = cutting_passes<kWords, kMaxPasses>(fraction, passes, last_step, buf + kHeadDigits);
+    write_digits_apart(last, last_step, buf + n - last_step);
+  } else {
+    // All the passes first and the writes after, so that no call between passes pushes the
+    // fraction's words out of registers.
+    std::uint64_t digit_words[size_of(kMaxPasses)];
+    for (int pass = 0; pass < passes; ++pass) {
+      const int step = pass + 1 < passes ? kBlockDigits : last_step;
+      digit_words[pass] = multiply_words(fraction, kWords, kPow10u64[step]);
+    }
+    write_nineteen(integer, buf);
+    char *out = buf + kHeadDigits;
+    for (int pass = 0; pass + 1 < passes; ++pass, out += kBlockDigits) write_nineteen(digit_words[pass], out);
+    // (There are always passes here, from 39 digits on; but without the test g++ 12 makes the
+    // code 5 to 10% slower.)
+    if (passes > 0) write_digits_apart(digit_words[passes - 1], last_step, out);
+  }
+}
+
 template <int kWords>
 [[gnu::always_inline]] inline Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   using Form = WideForm<kWords>;
@@ -359,24 +447,13 @@ template <int kWords>
     return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
-  // out of the fraction times 10^step. All the passes first and the writes after, so that no
-  // call between passes pushes the fraction's words out of registers.
+  // out of the fraction times 10^step.
   constexpr int kMaxPasses = (Form::kMaxDigits - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
-  std::uint64_t digit_words[size_of(kMaxPasses)];
-  for (int pass = 0; pass < passes; ++pass) {
-    const int step = pass + 1 < passes ? kBlockDigits : last_step;
-    digit_words[pass] = multiply_words(fraction, kWords, kPow10u64[step]);
-  }
-  write_nineteen(integer, buf);
-  char *out = buf + kHeadDigits;
-  for (int pass = 0; pass + 1 < passes; ++pass, out += kBlockDigits) write_nineteen(digit_words[pass], out);
-  // (There are always passes here, from 39 digits on; but without the test g++ 12 makes the
-  // wider forms' code 5 to 10% slower.)
-  if (passes > 0) write_digits_apart(digit_words[passes - 1], last_step, out);
+  write_digits_of_passes<kWords, kMaxPasses>(fraction, integer, n, passes, last_step, buf);
   const std::uint64_t top = fraction[kWords - 1];
-  if (top - kHalf < Form::kMargin) return Outcome::undecided;
+  if (top - (kHalf - Form::kBelow) < Form::kMargin + Form::kBelow) return Outcome::undecided;
   return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
 }
 
@@ -394,8 +471,8 @@ template <int kWords>
   return wide_form::head_form<3>(v, request, d, buf, decpt);
 }
 
-// The 192-bit form, inline: the dispatch's first try for fcvt's results of 19 to 50 digits and
-// ecvt's of 39 to 50 (and of 19 to 38 that the head path hands on), which otherwise pays a
+// The 192-bit form, inline: the dispatch's first try for fcvt's results of 19 to 52 digits and
+// ecvt's of 39 to 52 (and of 19 to 38 that the head path hands on), which otherwise pays a
 // call, a frame and its arguments in memory.
 [[gnu::always_inline]] inline Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   return wide_form::wide_form_digits<3>(v, request, buf, decpt);

@@ -30,11 +30,11 @@ constexpr std::size_t kLen = 323;
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
 // for undecided; the head path's is the least power of two, at least one unit of its 64-bit
 // fraction, that its bound 10^n * 2^(1 - 64 w) does not pass (w = 2 to 31 digits, 3 on); the wide
-// path's undecided band is 2^-24 above half, 2^40 in the top word of its 192-bit fraction, the
+// path's undecided band is 2^-18 above half, 2^46 in the top word of its 192-bit fraction, the
 // wider path's 2^-16, 2^48 in the top word of its 320-bit one, and the widest path's 2^-15,
 // 2^49 in the top word of each of its fractions.
 constexpr double kNarrowBandLog2 = -64;
-constexpr double kWideBandLog2 = -24;
+constexpr double kWideBandLog2 = -18;
 constexpr double kWiderBandLog2 = -16;
 constexpr double kWidestBandLog2 = -15;
 
@@ -49,7 +49,7 @@ efgcvt::Function function_of(Routine routine) {
 }
 
 // The head and wide paths serve ecvt past the narrow path's 18 digits: the head to 38, the wide
-// one to 50, the wider one to 91, the widest to 187.
+// one to 52, the wider one to 91, the widest to 187.
 Path scaled_path_of(Routine routine, int ndigit) {
   if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
   if (ndigit <= efgcvt::kHeadMaxDigits) return Path::head;
@@ -131,9 +131,18 @@ TEST(NearTies, EveryNearTieAndTieOfEitherSignThroughTheRoutines) {
 // less than the distance stays under half (an exact product does not overshoot at all); from
 // above, the product is never below R, so it lies past half by at least the distance, which
 // the path sees once that reaches its band.
-bool bound_decides(const NearTie &t, double band_log2) {
-  if (t.side < 0) return t.exact_power || t.log2_distance > t.log2_bound;
-  return t.log2_distance >= band_log2;
+//
+// The forms of five words and more also cut their fraction's words as the passes go, and keep a
+// band of two units of 2^-64 below half for it: there a value below half is decided once it lies
+// three units below half beyond its bound.
+bool cuts_words(Path path) {
+  return path == Path::wider || path == Path::widest;
+}
+
+bool bound_decides(const NearTie &t, Path path, double band_log2) {
+  if (t.side > 0) return t.log2_distance >= band_log2;
+  const double room = std::exp2(t.log2_distance) - (t.exact_power ? 0 : std::exp2(t.log2_bound));
+  return room > 0 && (!cuts_words(path) || room >= std::ldexp(3.0, -64));
 }
 
 struct Tally {
@@ -170,7 +179,7 @@ Tally near_ties_through(Path path) {
   for (const NearTie &t : near_ties::kNearTies) {
     if (scaled_path_of(t.routine, t.ndigit) != path) continue;
     const Outcome outcome = through_path(path, t.routine, value_of(t.bits), t.ndigit, describe(t), tally);
-    if (bound_decides(t, band_log2_of(path, t.ndigit))) {
+    if (bound_decides(t, path, band_log2_of(path, t.ndigit))) {
       ++tally.decided_by_bound;
       EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << describe(t);
     }
@@ -195,7 +204,7 @@ TEST(NearTies, NearTiesAtTheHeadBound) {
   EXPECT_GT(tally.decided_by_bound, 100);
 }
 
-// The wide path at 39 to 50 digits of ecvt (fewer go to the head path), where its 192-bit power
+// The wide path at 39 to 52 digits of ecvt (fewer go to the head path), where its 192-bit power
 // leaves an error of at most 2 * 10^n * 2^-191, and none where that power is exact: that error
 // reaches past the nearest non-ties, which the path may then hand on.
 TEST(NearTies, NearTiesAtTheWideBound) {
@@ -203,7 +212,7 @@ TEST(NearTies, NearTiesAtTheWideBound) {
   EXPECT_GT(tally.decided_by_bound, 30);  // about half: those above half mostly lie within its band
 }
 
-// The wider path at 51 to 91 digits, where its 320-bit power leaves an error of at most
+// The wider path at 53 to 91 digits, where its 320-bit power leaves an error of at most
 // 2 * 10^n * 2^-319: from 76 digits on, that error reaches past the nearest non-ties.
 TEST(NearTies, NearTiesAtTheWiderBound) {
   const Tally tally = near_ties_through(Path::wider);
@@ -250,7 +259,7 @@ void wide_near_ties_as_fcvt_calls(Path path) {
     } else {
       EXPECT_EQ(outcome, Outcome::undecided) << what;
     }
-    if (bound_decides(t, band_log2_of(path, t.ndigit))) {
+    if (bound_decides(t, path, band_log2_of(path, t.ndigit))) {
       ++decided;
       EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << what;
     }

@@ -24,8 +24,8 @@ std::atomic<std::uint64_t> done{0};
 std::atomic<std::uint64_t> mismatches{0};
 std::mutex print_lock;
 
-// Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 50
-// (the wide one), 51 to 91 (the wider one), 92 to 187 (the widest ones), 188 to 322 and on
+// Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 52
+// (the head and wide ones), 53 to 91 (the wider one), 92 to 187 (the widest ones), 188 to 322 and on
 // to 800 (the exact one, past the 767 digits a double can have); fcvt's toward places that
 // leave at most 18 digits of the value, 19 to 187 of them, 188 to 322, and any place from 0
 // to 1100.
@@ -34,8 +34,8 @@ int ecvt_ndigit(reference::Generator &gen) {
     case 0:
     case 1: return 1 + gen.pick(18);
     case 2:
-    case 3: return 19 + gen.pick(32);
-    case 4: return 51 + gen.pick(41);
+    case 3: return 19 + gen.pick(34);
+    case 4: return 53 + gen.pick(39);
     case 5: return 92 + gen.pick(96);
     case 6: return 188 + gen.pick(135);
     case 7: return 323 + gen.pick(478);

@@ -29,10 +29,11 @@ describe() {
     kPow10) echo "128-bit powers of ten, 10^-309 to 10^342 (scaled and wide paths)" ;;
     kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
-    kPow10WiderLow) echo "the low two words of the same powers to 320 bits (wider path)" ;;
-    kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 640 bits (widest paths)" ;;
+    kPow10WiderLow) echo "the low two words of the powers 10^-290 to 10^342 to 320 bits (wider path)" ;;
+    kPow10WidestLow) echo "the low words of the same powers to 384 bits (six-word widest path)" ;;
+    kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 640 bits (widest paths of seven words on)" ;;
     kPow5u64) echo "5^0 to 5^26 (widest and exact paths)" ;;
-    kPow10Low) echo "the low words of the same powers to 192 bits (wide path)" ;;
+    kPow10Low) echo "the low words of the same powers to 192 bits (head and wide paths)" ;;
     kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word)" ;;
     kPow5) echo "5^(27j), and its index (exact path)" ;;
     kDigitPairs) echo "the digit pairs 00 to 99" ;;

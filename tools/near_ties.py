@@ -31,12 +31,14 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
+sys.path.insert(0, str(ROOT / "tools"))
+from pow10_table import entry, long_power  # noqa: E402  the powers as the code makes them
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
 HEAD_DIGITS = 19  # the wide forms' first word of digits
 HEAD_MAX_DIGITS, HEAD_NARROW_MAX_DIGITS = 38, 31  # head ecvt: 19 to 38 digits, from the narrow power to 31
-WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = HEAD_MAX_DIGITS + 1, 50  # wide ecvt, as ecvt's dispatch takes it
-WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 51, 91  # wider ecvt
+WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = HEAD_MAX_DIGITS + 1, 52  # wide ecvt, as ecvt's dispatch takes it
+WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 53, 91  # wider ecvt
 WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = 6, 10  # the widest forms' powers, 64 w bits
 
 
@@ -58,9 +60,9 @@ FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-bits_off: the narrow power is
 # rounded up once to 128 bits (the head's too, to 31 digits), the wide one to 192 (the head's
-# beyond), the wider one to 320; the widest ones, of 64 w bits for 6 <= w <= 10, are made from a
-# table's every 27th power by two roundings, within a factor 1 + 2^(3 - 64 w) (which
-# tools/pow10_table.py checks).
+# beyond), the wider one to 320; the widest ones, of 64 w bits for 6 <= w <= 10, within a factor
+# 1 + 2^(3 - 64 w): for w = 6 rounded up once to 384 bits, beyond that made from a table's every
+# 27th power by two roundings (which tools/pow10_table.py checks).
 NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
 NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
 BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
@@ -527,6 +529,115 @@ def report(rows, beyond_rows):
     return failures
 
 
+# The forms of five words and more multiply only the fraction's words that their digits still need:
+# a pass with L passes to go keeps the top L + 1 of the form's w words (src/wide_digits.h). That
+# lowers what the passes carry, and a band of two units of 2^-64 below half covers it: without the
+# band, a non-tie above half by less than the cut could be read below it.
+CUT_BAND_UNITS = 2
+
+
+def form_words(n):
+    return 5 if n <= WIDER_MAX_DIGITS else widest_words(n)
+
+
+def form_passes(n):
+    """The passes at n digits, and the digits of the last."""
+    passes = -(-(n - HEAD_DIGITS) // HEAD_DIGITS)
+    return passes, n - HEAD_DIGITS - HEAD_DIGITS * (passes - 1)
+
+
+def cut_bound(n):
+    """How much the cut may lower X_j at n digits: each cut, of the words below the top keep, takes
+    less than 2^(-64 keep) from a fraction with R digits still to come, 10^R times that from X_j."""
+    words, (passes, last_step) = form_words(n), form_passes(n)
+    total = Fraction(0)
+    for left in range(passes, 0, -1):
+        keep = min(left + 1, words)
+        if keep < words:
+            total += Fraction(10 ** (HEAD_DIGITS * (left - 1) + last_step), 1 << (64 * keep))
+    return total
+
+
+def passes_top(m, q, D, n):
+    """The top word of the fraction that the passes leave at n digits, computed as the code does,
+    and Y'_j, the value that they carry."""
+    words, (passes, last_step) = form_words(n), form_passes(n)
+    k = HEAD_DIGITS - 1 - D
+    c, e = (entry(k, 64 * words), floor_log2_pow10(k) - (64 * words - 1)) if words <= 6 else long_power(k, words)
+    product, point = m * c, -(q + e)
+    fraction = (product & ((1 << point) - 1)) << (64 * words - point)
+    carried = product >> point
+    for left in range(passes, 0, -1):
+        keep = min(left + 1, words)
+        step = HEAD_DIGITS if left > 1 else last_step
+        fraction = (fraction >> (64 * (words - keep)) << (64 * (words - keep))) * 10**step
+        carried = carried * 10**step + (fraction >> (64 * words))
+        fraction &= (1 << (64 * words)) - 1
+    return fraction >> (64 * (words - 1)), carried + Fraction(fraction, 1 << (64 * words))
+
+
+def binade_of(m, q):
+    if m >= 1 << 52:
+        return 1 << 52, (1 << 53) - 1
+    return 1 << (m.bit_length() - 1), (1 << m.bit_length()) - 1
+
+
+def within_cut(record, cut):
+    """Every value of the record's binade piece whose R lies above half by less than cut, nearest
+    first: (m, D, distance)."""
+    q, n = record[Q], record[GROUP]
+    lo, hi = binade_of(record[M], q)
+    plo, phi, D = next(p for p in pieces(q, lo, hi) if p[0] <= record[M] <= p[1])
+    A, B = ratio(q, n - 1 - D)
+    found, floor = [], 1
+    while True:
+        t, m = least_at_or_above(2 * A, -B, 2 * B, plo, phi, floor)
+        if t >= B or Fraction(t, 2 * B) >= cut:
+            return found
+        found.append((m, D, Fraction(t, 2 * B)))
+        floor = t + 1
+
+
+def report_cut(rows):
+    """For each form that cuts, every digit count's cut against the band, and each non-tie above
+    half within its cut computed as the code computes it: whether, without the band, it would be
+    read below half. Returns the failure lines: a cut that the band does not cover."""
+    print(f"passes' cut below half (band {CUT_BAND_UNITS} units of 2^-64): the non-ties above half within each "
+          "digit count's cut, computed as the passes compute them")
+    failures = []
+    for path, low, high in (("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS),
+                            ("widest ecvt", WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS)):
+        largest, within, misread, least_margin = Fraction(0), [], 0, None
+        for n in range(low, high + 1):
+            cut = cut_bound(n)
+            largest = max(largest, cut)
+            # Below the band the top word is at most 2^63 - 3, and with the cut and the words under
+            # the top one, less than 1 + cut units below 2^63 - 2: still below half while cut <= 2.
+            if cut * (1 << 64) > CUT_BAND_UNITS:
+                failures.append(f"FAIL: {path} n={n}: the cut, 2^{log2(cut):.2f}, passes the band below half")
+            for record in rows[(path, n)]:
+                if record[SIDE] < 0 or Fraction(record[T], record[DEN]) >= cut:
+                    continue
+                for m, D, distance in within_cut(record, cut):
+                    top, carried = passes_top(m, record[Q], D, n)
+                    exact = exact_r(m, record[Q], n - 1 - D, D)
+                    assert exact - cut - Fraction(1, 1 << 64) < carried <= exact + bound(path, n), (m, n)
+                    within.append((n, m, record[Q], distance, top))
+                    misread += top < 1 << 63
+                    margin = Fraction(top - (1 << 63), 1)
+                    least_margin = margin if least_margin is None else min(least_margin, margin)
+        print(f"  {path:<12} largest cut 2^{log2(largest):.2f}; non-ties within a cut: {len(within)}", end="")
+        if within:
+            print(f", {misread} of them read below half without the band (the least top word: 2^63 "
+                  f"{'+' if least_margin >= 0 else '-'} {abs(least_margin)})")
+            for n, m, q, distance, top in within:
+                print(f"    n={n} {m} * 2^{q}: 2^{log2(distance):.2f} above half, top word 2^63 "
+                      f"{'+' if top >= 1 << 63 else '-'} {abs(top - (1 << 63))}")
+        else:
+            print(": margin, none within it")
+    return failures
+
+
 def main():
     if sys.argv[1:] not in ([], ["--check"]):
         sys.exit("usage: near_ties.py [--check]")
@@ -542,6 +653,7 @@ def main():
     beyond_rows = group_rows(beyond_records)
     failures = report(rows, beyond_rows)
     failures += report_head_bands(needed_bands)
+    failures += report_cut(rows)
     fixtures = choose_fixtures(rows, beyond_rows)
     chosen_ties = choose_ties(ties)
     text = render(fixtures, chosen_ties)

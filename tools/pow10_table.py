@@ -22,6 +22,9 @@ SRC = Path(__file__).resolve().parent.parent / "src"
 # for fcvt while -2 <= d + ndigit <= 17 with d <= 307 (d: the estimate of floor(log10 v));
 # the wide forms' k = 18 - d for the exact d, -324 to 308, reaches 342.
 K_MIN, K_MAX = -309, 342
+# The wide forms scale by 10^k, k = 18 - d, for the exact d = floor(log10 v), -324 <= d <= 308:
+# their low words are kept for those k alone.
+WIDE_K_MIN = 18 - 308
 
 
 def header_constants():
@@ -145,8 +148,8 @@ def low_words(name, narrower, bits, comment):
     words = (bits - narrower) // 64
     low_mask = (1 << (64 * words)) - 1
     word_type = "std::uint64_t" if words == 1 else "Pow10Entry"
-    lines = comment + [f"inline constexpr {word_type} {name}[{K_MAX - K_MIN + 1}] = {{"]
-    for k in range(K_MIN, K_MAX + 1):
+    lines = comment + [f"inline constexpr {word_type} {name}[{K_MAX - WIDE_K_MIN + 1}] = {{"]
+    for k in range(WIDE_K_MIN, K_MAX + 1):
         top, wide = entry(k, narrower), entry(k, bits)
         low = wide & low_mask
         assert wide >> (64 * words) == top - (1 if low != 0 else 0), k
@@ -259,15 +262,21 @@ def render():
         c = entry(k)
         lines.append(f"    {{0x{c >> 64:016x}, 0x{c & mask:016x}}},  // 10^{k}")
     lines += ["};", ""]
+    lines += [f"constexpr int kPow10WideMin = {WIDE_K_MIN};", ""]
     lines += low_words("kPow10Low", 128, 192, [
-        "// kPow10Low[k - kPow10Min] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 191)), 10^k",
+        "// kPow10Low[k - kPow10WideMin] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 191)), 10^k",
         "// to 192 bits, rounded up; its top 128 bits are kPow10's entry, less 1 where this word is",
         "// not 0.",
     ])
     lines += low_words("kPow10WiderLow", 192, 320, [
-        "// kPow10WiderLow[k - kPow10Min] = {hi, lo}, the low two words of ceil(10^k /",
+        "// kPow10WiderLow[k - kPow10WideMin] = {hi, lo}, the low two words of ceil(10^k /",
         "// 2^(floor(log2(10^k)) - 319)), 10^k to 320 bits, rounded up; its top 192 bits are the",
         "// 192-bit power (kPow10 and kPow10Low), less 1 where these two words are not both 0.",
+    ])
+    lines += low_words("kPow10WidestLow", 320, 384, [
+        "// kPow10WidestLow[k - kPow10WideMin] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 383)),",
+        "// 10^k to 384 bits, rounded up, for the six-word form; its top 320 bits are the 320-bit power,",
+        "// less 1 where this word is not 0.",
     ])
     lines += long_powers()
     lines += [
@@ -294,7 +303,7 @@ def main():
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: 3 x {K_MAX - K_MIN + 1} entries and {LONG_MAX - LONG_MIN + 1} of every "
+            f"{target.name} matches: {K_MAX - K_MIN + 1} entries, 3 x {K_MAX - WIDE_K_MIN + 1} low words and {LONG_MAX - LONG_MIN + 1} of every "
             f"{LONG_STEP}th power, from which {long_checked} widest powers are checked; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
