@@ -224,9 +224,9 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 // 91 and the 384-bit one beyond, each inline, for a finite value that its route gives it first,
 // or else the long rest, which it also hands an undecided value to. A routine of its own, as
 // ecvt_head: through the long rest's route and its calls of the forms, with the value and the
-// request in memory, 53 to 110 digits ran 10 to 19% slower. (It starts at 51 digits, not 53:
-// with the 192-bit form's last two lengths here the compiler's code for the 320-bit one ran 4 to
-// 10% faster, and 53 digits took no step up from 52.)
+// request in memory, 51 to 60 digits ran 8 to 11% slower, and 92 to 110 3 to 5%. (It starts at
+// 51 digits, not 53: with the 192-bit form's last two lengths here the compiler's code for the
+// 320-bit one ran 4 to 10% faster, and 53 digits took no step up from 52.)
 constexpr int kWiderRoutineMinDigits = 51;
 constexpr int kWiderRoutineMaxDigits = widest_max_digits(kWidestMinWords);
 static_assert(kWiderRoutineMinDigits <= kWideMaxDigits && kWiderRoutineMinDigits > kHeadMaxDigits,

@@ -204,7 +204,7 @@ struct WideForm;
 // the bound, and with a band of one unit the near-tie fixtures get wrong digits. At fewer
 // digits the bound is smaller (10^n * 2^-191, below 2^-64 to 38 digits): one band for every
 // length is wider than each needs, margin, kept so that the check is one constant. It costs
-// only time, and little: a value lands in it about once in 2^16. (To 52 digits rather than 50:
+// only time, and little: a value lands in it about once in 2^18. (To 52 digits rather than 50:
 // the 320-bit form at 51 and 52 took 30% longer than this one.)
 template <>
 struct WideForm<3> {
@@ -385,8 +385,8 @@ template <int kWords, int kMaxPasses>
 [[gnu::always_inline]] inline void write_digits_of_passes(std::uint64_t *fraction, std::uint64_t integer, int n,
                                                           int passes, int last_step, char *buf) {
   if constexpr (WideForm<kWords>::kBelow != 0) {
-    // Fewer words a pass, and each pass's digits written as they come: 11 to 19% fewer
-    // instructions from 53 to 187 digits, and 4 to 12% less time.
+    // Fewer words a pass, and each pass's digits written as they come: 92 to 187 digits 9 to 13%
+    // fewer instructions and 6 to 9% less time; 53 to 91 about as fast as without the cut.
     write_nineteen(integer, buf);
     const std::uint64_t last = cutting_passes<kWords, kMaxPasses>(fraction, passes, last_step, buf + kHeadDigits);
     write_digits_apart(last, last_step, buf + n - last_step);
