@@ -62,11 +62,18 @@ inline WidePower<5> wide_power_320(int k) {
 
 // 384 bits for every k: the 320-bit power's five words, less 1 where the low word of the same
 // power rounded up to 384 bits is not 0, and that word. One rounding: the power exceeds 10^k by a
-// factor below 1 + 2^-383. (Made from the table of every 27th power, as the wider ones are, it
-// took six products more, and 92 to 110 digits ran 8 to 9% slower.)
+// factor below 1 + 2^-383. The word is 0 where 10^k is exact in 320 bits, 0 <= k <=
+// kPow10WidestExactMax, which the table leaves out (1,104 bytes). (Made from the table of every
+// 27th power, as the wider ones are, the power took six products more, and 92 to 110 digits ran
+// 8 to 9% slower.)
 inline WidePower<6> wide_power_384(int k) {
   const WidePower<5> top = wide_power_320(k);
-  const std::uint64_t low = kPow10WidestLow[k - kPow10WideMin];
+  const bool above = k > kPow10WidestExactMax;
+  const bool exact = k >= 0 && !above;
+  // An exact k reads the entry of k + kPow10WidestExactMax + 1 instead, which the table has, and
+  // drops it.
+  const int index = k - kPow10WideMin - (above ? kPow10WidestExactMax + 1 : 0);
+  const std::uint64_t low = exact ? 0 : kPow10WidestLow[index];
   WidePower<6> power{{low}, top.exponent - 64};
   std::uint64_t borrow = low != 0 ? 1 : 0;
   for (int i = 0; i < 5; ++i) {

@@ -163,8 +163,8 @@ void table_ends_and_limits(Cases &out) {
     for (const double v : {c.value, -c.value}) out.add(v, c.routine, c.ndigit, 323);
   }
   for (const double v : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
-    for (const int n : {17, 18, 19,  20,  25,  38,  39,  40,  41,  50,  51,  80, 81,
-                        91, 92, 110, 111, 129, 130, 148, 149, 167, 168, 187, 188}) {
+    for (const int n : {17, 18, 19, 20,  25,  38,  39,  40,  41,  50,  51,  52,  53, 80,
+                        81, 91, 92, 110, 111, 129, 130, 148, 149, 167, 168, 187, 188}) {
       out.add_both(v, n, n - 1, 323);
     }
   }
