@@ -611,8 +611,8 @@ def report_cut(rows):
         for n in range(low, high + 1):
             cut = cut_bound(n)
             largest = max(largest, cut)
-            # Below the band the top word is at most 2^63 - 3, and with the cut and the words under
-            # the top one, less than 1 + cut units below 2^63 - 2: still below half while cut <= 2.
+            # A top word below the band, at most 2^63 - 3, reads a fraction below 2^63 - 2 units, and
+            # Y_j lies less than the cut above what the passes carry: below half while cut <= 2.
             if cut * (1 << 64) > CUT_BAND_UNITS:
                 failures.append(f"FAIL: {path} n={n}: the cut, 2^{log2(cut):.2f}, passes the band below half")
             for record in rows[(path, n)]:
