@@ -221,8 +221,9 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 }
 
 // ecvt of 51 to 110 digits into such a buffer: the 192-bit form to 52 digits, the 320-bit one to
-// 91 and the 384-bit one beyond, each inline, for a finite value that its route gives it first,
-// or else the long rest, which it also hands an undecided value to. A routine of its own, as
+// 91 and the 384-bit one beyond, each inline, for a finite value that its route gives it first
+// (route_of's choice, written out for ecvt's length: through route_of itself, 10 to 14
+// instructions more), or else the long rest, which it also hands an undecided value to. A routine of its own, as
 // ecvt_head: through the long rest's route and its calls of the forms, with the value and the
 // request in memory, 51 to 60 digits ran 8 to 11% slower, and 92 to 110 3 to 5%. (It starts at
 // 51 digits, not 53: with the 192-bit form's last two lengths here the compiler's code for the
