@@ -363,6 +363,20 @@ struct HeadAndSixteen {
   store_sixteen(split.sixteen, out + count - 16);
 }
 
+// write_count_with_room for a count known early that varies from call to call, as fcvt's does
+// with the value's magnitude: up to eight digits are one word stored whole, with zero bytes
+// after them to out + 8, and no code chosen by the count (write_group's jump would be
+// mispredicted); 9 to 16 as write_count_with_room writes them; 17 and 18 with the head's word.
+[[gnu::always_inline]] inline void write_varying_count_with_room(std::uint64_t r, int count, char *out) {
+  if (count <= 8) {
+    store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
+  } else if (count <= 16) {
+    write_count_with_room(r, count, out);
+  } else {
+    write_seventeen_to_twenty(r, count, out);
+  }
+}
+
 // write_digits as a call, for the paths that write many words of digits: one copy of its
 // code rather than one at each place that writes, at the cost of a call per word. Their
 // counts vary (an expansion's head, its last word).

@@ -149,6 +149,19 @@ Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tai
   return complete(request, buf, static_cast<std::size_t>(count), count - request.ndigit, decpt_out);
 }
 
+// finish_number for fcvt's kept that holds count digits, 1 <= count <= 18, a count known
+// before kept is, so that the writer is chosen early. The carry, one digit more, is
+// finish_number's.
+[[gnu::always_inline]] inline Outcome finish_count(const Request &request, std::uint64_t kept, Tail tail, int count,
+                                                   char *buf, int *decpt_out) {
+  const std::uint64_t r = kept + rounds_up(tail, kept);
+  if (r == kPow10u64[count]) return finish_number(request, kept, tail, 0, buf, decpt_out);
+  const std::size_t zeros = zeros_after(request);
+  if (static_cast<std::size_t>(count) + zeros > request.room) return Outcome::too_long;
+  write_varying_count_with_room(r, count, buf);
+  return complete(request, buf, static_cast<std::size_t>(count), count - request.ndigit, decpt_out);
+}
+
 // finish_number for digits held as two numbers: the head, 19 digits below 10^19, and the rest,
 // the step digits after it (1 to 19), as ecvt's head path holds them. The rest is rounded as
 // a number; where that reaches 10^step it becomes zeros and the head is rounded up instead,

@@ -51,19 +51,19 @@ struct Product {
   std::uint64_t fraction;
 };
 
-// For 10^-2 <= X < 2 * 10^18, which every caller ensures; kAtLeastOne for ecvt's, where
-// 1 <= X < 10^18.
+// For 10^-1 <= X < 2 * 10^18, which every caller ensures; kAtLeastOne where 1 <= X < 10^18
+// (ecvt's, and fcvt's of 1 to 18 digits).
 template <bool kAtLeastOne>
 [[gnu::always_inline]] inline Product scale(const Value &v, int k) {
-  // Y = m * c / 2^point, and 118 <= point <= 187 (from 2^179 <= m * c < 2^181 and
-  // 10^-2 <= Y < 2^61), or 120 <= point <= 180 for ecvt's (1 <= Y < 10^18 < 2^60). m is
+  // Y = m * c / 2^point, and 118 <= point <= 184 (from 2^179 <= m * c < 2^181 and
+  // 10^-1 <= Y < 2^61), or 120 <= point <= 180 where 1 <= Y < 10^18 < 2^60. m is
   // first shifted up by lift bits, which m < 2^53 leaves room for up to 10: the point then
   // lies at 128 + shift, in the top word of the 192-bit product, and one shift serves every
-  // value. ecvt's lift is always 10, so shift = point - 118, with no branch (which at 16
-  // digits went either way); fcvt's is max(0, 128 - point), since a point past 181 lifted by
-  // 10 would leave the top word.
+  // value. Where 1 <= Y the lift is always 10, so shift = point - 118, with no branch (which
+  // at 16 digits went either way); elsewhere it is max(0, 128 - point), since a point past 181
+  // lifted by 10 would leave the top word.
   const int point = 127 - v.q - floor_log2_pow10(k);
-  EFGCVT_HOLDS(kAtLeastOne ? point >= 120 && point <= 180 : point >= 118 && point <= 187);
+  EFGCVT_HOLDS(kAtLeastOne ? point >= 120 && point <= 180 : point >= 118 && point <= 184);
   const int lift = kAtLeastOne ? 10 : point < 128 ? 128 - point : 0;
   const std::uint64_t m = v.m << lift;
   const Pow10Entry &c = kPow10[k - kPow10Min];
@@ -71,7 +71,7 @@ template <bool kAtLeastOne>
   const Uint128 high = multiply(m, c.hi);
   const std::uint64_t p1 = high.lo + low.hi;
   const std::uint64_t p2 = high.hi + (p1 < low.hi ? 1 : 0);
-  const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 59, or 2 to 62
+  const auto shift = static_cast<unsigned>(point + lift - 128);  // 0 to 56, or 2 to 62
   EFGCVT_HOLDS(shift <= 62);
   return {p2 >> shift, shift_right(p2, p1, shift)};
 }
@@ -156,34 +156,25 @@ inline void write_zero_words(char *out) {
 
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int places = request.ndigit;
-  const long long reach = static_cast<long long>(estimated_log10(v)) + places;
-  // X = v * 10^places < 2 * 10^(reach + 1): below 2 * 10^18 from here on, and below 1/2,
-  // which rounds to zero, when reach <= -3.
-  if (reach > kScaledMaxReach) return Outcome::declined;
-  std::uint64_t whole;
-  if (places >= 0 && whole_number(v, &whole)) {
-    const auto count = static_cast<std::size_t>(digit_count(whole));
-    const std::size_t size = count + static_cast<std::size_t>(places);
-    if (size > request.room) return Outcome::too_long;
-    write_digits(whole, static_cast<int>(count), buf);
-    if (places <= 24) {
-      write_zero_words(buf + count);
-    } else {
-      std::memset(buf + count, '0', static_cast<std::size_t>(places));
-    }
-    buf[size] = '\0';
-    *decpt = static_cast<int>(count);
-    return Outcome::done;
-  }
-  std::uint64_t kept = 0;
-  Tail tail = Tail::below_half;
-  if (reach >= -2) {
-    const Product y = scale<false>(v, places);
+  // X = v * 10^places < 2 * 10^(reach + 1): below 2 * 10^18 from here on.
+  if (static_cast<long long>(estimated_log10(v)) + places > kScaledMaxReach) return Outcome::declined;
+  // X lies in [10^(count-1), 10^count), so that the digits' count is known before they are,
+  // as ecvt's is: the writer's choice by count is then made early, while the product is
+  // still being formed, and where the count varies (fcvt of data that spans many powers of
+  // ten) a wrong guess costs little. (Chosen from the digits themselves, fcvt of 1e-6 to 1e15
+  // ran 8 to 10% slower.) Whole numbers take this path too: their X is exact, as every
+  // power that a whole number's places ask for is (10^0 to 10^17).
+  const long long count = static_cast<long long>(exact_log10(v)) + 1 + places;
+  if (count >= 1 && count <= kScaledMaxDigits) {
+    const Product y = scale<true>(v, places);
     if (y.fraction == kHalf) return Outcome::undecided;
-    kept = y.integer;
-    tail = tail_of(y.fraction);
+    return finish_count(request, y.integer, tail_of(y.fraction), static_cast<int>(count), buf, decpt);
   }
-  return finish_number(request, kept, tail, 0, buf, decpt);
+  if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
+  // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
+  const Product y = scale<false>(v, places);
+  if (y.fraction == kHalf) return Outcome::undecided;
+  return finish_number(request, y.integer, tail_of(y.fraction), 0, buf, decpt);
 }
 
 }  // namespace scaled

@@ -162,6 +162,18 @@ TEST(FcvtR, DigitsThroughTheRoundingPlace) {
   expect_cases(efgcvt::fcvt_r, cases);
 }
 
+// The digits' count is known before they are, and the writer chosen by it: the carry makes
+// one digit more at each of its widths, eight or fewer, nine to sixteen, and 17 and 18.
+TEST(FcvtR, CarryAddsADigitAtEveryWriterWidth) {
+  const std::vector<Case> cases = {
+      {9999999.96, 1, "100000000", 8, 0},
+      {0.99999999999999989, 15, "1000000000000000", 1, 0},
+      {1e153, -136, then_zeros("1", 153), 154, 0},  // 0.(18 nines)7334... x 10^153
+      {1e153, -135, then_zeros("1", 153), 154, 0},
+  };
+  expect_cases(efgcvt::fcvt_r, cases);
+}
+
 TEST(FcvtR, NegativeNdigitRoundsLeftOfPoint) {
   const std::vector<Case> cases = {
       {123.456, -1, "120", 3, 0},

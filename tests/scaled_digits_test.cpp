@@ -296,7 +296,8 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
 // Every length at both ends of its range; both forms of write_digits write nothing past the digits;
 // write_digits_with_room zero bytes to sixteen from nine to sixteen digits where they are a
 // vector, else nothing past them, and write_count_with_room '0's there instead; write_significant
-// the same as write_digits_with_room, and zero bytes to eight below nine digits; write_nineteen
+// the same as write_digits_with_room, and zero bytes to eight below nine digits;
+// write_varying_count_with_room zero bytes to eight below nine, else as write_count_with_room; write_nineteen
 // all nineteen of a word and nothing past them.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
@@ -318,6 +319,13 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
         std::string counted(32, '#');
         efgcvt::write_count_with_room(r, length, counted.data());
         EXPECT_EQ(counted, want + std::string(vector_spill, '0') + std::string(32 - want.size() - vector_spill, '#'));
+      }
+      if (length <= 18) {
+        std::string varying(32, '#');
+        efgcvt::write_varying_count_with_room(r, length, varying.data());
+        const std::size_t spill = length <= 8 ? 8 - want.size() : vector_spill;
+        EXPECT_EQ(varying,
+                  want + std::string(spill, length <= 8 ? '\0' : '0') + std::string(32 - want.size() - spill, '#'));
       }
       {
         std::string significant(32, '#');
