@@ -4,8 +4,8 @@
 
 namespace efgcvt {
 
-Outcome zero_form(Request request, char *buf, int *decpt_out) {
-  const std::size_t size = request.ndigit > 0 ? 1 + static_cast<std::size_t>(request.ndigit) : 1;
+Outcome zero_form_apart(Request request, char *buf, int *decpt_out) {
+  const std::size_t size = zero_form_size(request);
   if (request.room == 0) return Outcome::too_long;  // not even one zero: the too-long rule decides
   const std::size_t written = size < request.room ? size : request.room;
   std::memset(buf, '0', written);

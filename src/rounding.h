@@ -81,7 +81,22 @@ constexpr Request significant_instead(const Request &request) {
 
 // fcvt's zero form: "0" and a zero for each place, decpt 1; where that does not fit, as
 // many zeros as do (cut), which is zero rounded at the finest place that fits.
-Outcome zero_form(Request request, char *buf, int *decpt_out);
+constexpr std::size_t zero_form_size(const Request &request) {
+  return request.ndigit > 0 ? 1 + static_cast<std::size_t>(request.ndigit) : 1;
+}
+Outcome zero_form_apart(Request request, char *buf, int *decpt_out);
+
+// Up to eight characters, as most are (fcvt of a value far below its place), are one word of
+// zeros stored whole, inline: as a call and a memset, fcvt of 1e-6 to 1e15 to two places ran
+// 8% slower.
+[[gnu::always_inline]] inline Outcome zero_form(const Request &request, char *buf, int *decpt_out) {
+  if (request.ndigit >= 8 || request.room < 8) return zero_form_apart(request, buf, decpt_out);
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+  std::memcpy(buf, &kZeros, sizeof kZeros);
+  buf[zero_form_size(request)] = '\0';
+  *decpt_out = 1;
+  return Outcome::done;
+}
 
 // The zeros that fcvt writes after its digits, down to the radix character.
 constexpr std::size_t zeros_after(const Request &request) {

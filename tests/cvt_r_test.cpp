@@ -190,11 +190,21 @@ TEST(FcvtR, NegativeNdigitRoundsLeftOfPoint) {
 
 TEST(FcvtR, RoundingToZeroGivesTheZeroForm) {
   const std::vector<Case> cases = {
-      {0.04, 1, "00", 1, 0},      {0.1, 0, "0", 1, 0},
+      {0.04, 1, "00", 1, 0},
+      {0.1, 0, "0", 1, 0},
       {0.5, 0, "0", 1, 0},  // a tie goes to the even multiple, zero
-      {50.0, -2, "0", 1, 0},      {500.0, -3, "0", 1, 0},
-      {123.456, -3, "0", 1, 0},   {123.456, -5, "0", 1, 0},
-      {-2.5, INT_MIN, "0", 1, 1}, {kMinSubnormal, 5, "000000", 1, 0},
+      {50.0, -2, "0", 1, 0},
+      {500.0, -3, "0", 1, 0},
+      {123.456, -3, "0", 1, 0},
+      {123.456, -5, "0", 1, 0},
+      {-2.5, INT_MIN, "0", 1, 1},
+      {kMinSubnormal, 5, "000000", 1, 0},
+      // Up to eight characters are one word of zeros, where the buffer holds it.
+      {1e-300, 7, "00000000", 1, 0},
+      {1e-300, 8, "000000000", 1, 0},
+      {1e-300, 7, "00000000", 1, 0, 0, 9},  // exactly fills the buffer
+      {1e-300, 7, "0000000", 1, 0, -1, 8},  // one too many: cut
+      {0.0, 7, "00000000", 1, 0, 0, 9},
   };
   expect_cases(efgcvt::fcvt_r, cases);
 }
