@@ -26,6 +26,7 @@ namespace {
 //   the call                                   route          paths, in turn          bound on Y - X
 //   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
 //   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first
+//   fcvt, d + ndigit = 18, 19 digits           head first     head, then as below     head: as ecvt's 19
 //   ecvt, 19 to 38 digits                      head first     head, then as below     head: 10^n 2^-127
 //                                                                                       to 31 digits,
 //                                                                                       10^n 2^-191 on
@@ -45,7 +46,8 @@ namespace {
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
 // route is IntegerFirst's, out of line, with every other route. The head path's try is
-// ecvt_head's, which hands on to the route of 19 to 52 digits; ecvt of 51 to 110 digits tries its
+// ecvt_head's, which hands on to the route of 19 to 52 digits, and fcvt_head's, which hands
+// on to its call's route; ecvt of 51 to 110 digits tries its
 // route's first form in ecvt_wider, which hands on to the same route.
 template <Path... paths>
 struct Route;
@@ -299,10 +301,24 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
 }
 
+// fcvt of a finite nonzero value whose place reaches d + ndigit = kScaledMaxReach + 1, one past
+// the scaled path's: the head path, for the results of 19 digits, as ecvt's of 19; the others
+// (20 digits, or undecided) take the long rest. (Through the integer path, which took those
+// near 1, 18 places ran 1.6 times as long as 17.)
+[[gnu::noinline]] int fcvt_head(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
+  const Outcome outcome = head_digits({m, q, 0, Class::finite}, {Function::fcvt, ndigit, len - 1}, buf, decpt);
+  if (outcome == Outcome::done) {
+    took(Path::head);
+    return 0;
+  }
+  if (outcome == Outcome::undecided) took(Path::undecided);
+  return fcvt_long(m, q, ndigit, decpt, buf, len);
+}
+
 // The calls out of line below, named rather than given as function pointers: a call through
 // a pointer, even a constant one, is checked by the undefined-behaviour sanitizer, and a C
 // program that links the library cannot resolve that check.
-enum class CallOut { ecvt_head, ecvt_wider, ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
+enum class CallOut { ecvt_head, ecvt_wider, ecvt_long, ecvt_rest, fcvt_head, fcvt_long, fcvt_handed_on, fcvt_rest };
 
 template <CallOut kTo, class... Args>
 [[gnu::always_inline]] inline int call_out(Args... args) {
@@ -310,6 +326,7 @@ template <CallOut kTo, class... Args>
   if constexpr (kTo == CallOut::ecvt_wider) return (void)ecvt_wider(args...), 0;
   if constexpr (kTo == CallOut::ecvt_long) return (void)ecvt_long(args...), 0;
   if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
+  if constexpr (kTo == CallOut::fcvt_head) return fcvt_head(args...);
   if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
   if constexpr (kTo == CallOut::fcvt_handed_on) return fcvt_handed_on(args...);
   if constexpr (kTo == CallOut::fcvt_rest) return fcvt_rest(args...);
@@ -391,7 +408,10 @@ template <class Exit>
     *sign = v.sign;
     if (v.kind == Class::finite) {
       // The scaled path declines a place that reaches past its digits: that is known first.
-      if (estimated_log10(v) + static_cast<long long>(ndigit) > kScaledMaxReach) {
+      const long long reach = estimated_log10(v) + static_cast<long long>(ndigit);
+      if (reach > kScaledMaxReach) {
+        if (reach == kScaledMaxReach + 1)
+          return Exit::template leave<CallOut::fcvt_head>(v.m, v.q, ndigit, decpt, buf, len);
         return Exit::template leave<CallOut::fcvt_long>(v.m, v.q, ndigit, decpt, buf, len);
       }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);

@@ -366,7 +366,7 @@ struct HeadAndSixteen {
 // write_count_with_room for a count known early that varies from call to call, as fcvt's does
 // with the value's magnitude: up to eight digits are one word stored whole, with zero bytes
 // after them to out + 8, and no code chosen by the count (write_group's jump would be
-// mispredicted); 9 to 16 as write_count_with_room writes them; 17 and 18 with the head's word.
+// mispredicted); 9 to 16 as write_count_with_room writes them; 17 to 19 with the head's word.
 [[gnu::always_inline]] inline void write_varying_count_with_room(std::uint64_t r, int count, char *out) {
   if (count <= 8) {
     store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);

@@ -34,8 +34,9 @@ inline long long length_of(const Value &v, const Request &request) {
 
 // head: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits, the first 19 (as many as a word
 // holds) and at most one word of digits more, from the scaled path's 128-bit power up to
-// kHeadNarrowMaxDigits and the 192-bit one beyond, each digit rounded as numbers. Inline, in
-// src/wide_digits.h, for ecvt's call of those lengths, which tries it first.
+// kHeadNarrowMaxDigits and the 192-bit one beyond, each digit rounded as numbers; and fcvt's
+// results of 19 digits, as ecvt's. Inline, in src/wide_digits.h, for ecvt's call of those
+// lengths and fcvt's whose d + ndigit is kScaledMaxReach + 1, which try it first.
 constexpr int kHeadMaxDigits = 38;
 constexpr int kHeadNarrowMaxDigits = 31;
 

@@ -165,7 +165,7 @@ Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tai
   return complete(request, buf, static_cast<std::size_t>(count), count - request.ndigit, decpt_out);
 }
 
-// finish_number for fcvt's kept that holds count digits, 1 <= count <= 18, a count known
+// finish_number for fcvt's kept that holds count digits, 1 <= count <= 19, a count known
 // before kept is, so that the writer is chosen early. The carry, one digit more, is
 // finish_number's.
 [[gnu::always_inline]] inline Outcome finish_count(const Request &request, std::uint64_t kept, Tail tail, int count,

@@ -351,14 +351,15 @@ static_assert(head_band(2, kHeadDigits) == 2 && head_band(2, kHeadNarrowMaxDigit
               "the bands that the head path's comment states");
 
 template <int kWords>
-[[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int d, char *buf, int *decpt) {
-  const int n = request.ndigit;
+[[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
+                                                int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
   if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
   if (kWords == 2 && n == kHeadDigits) {  // the head alone
     const std::uint64_t top = y.fraction[kWords - 1];
     if (top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
+    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail_of(top), n, buf, decpt);
     return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
   }
   // One word of digits more: what carries out of the fraction times 10^step.
@@ -466,16 +467,23 @@ template <int kWords>
 
 }  // namespace wide_form
 
-// The head path: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits. Inline, in ecvt's
-// call of those lengths, which gives it no others; yet its checks stay, as what it declines
-// tells the compiler the range of the digit count (without them 32 to 38 digits ran 5 to 8%
-// slower).
+// The head path: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits, and fcvt's results of
+// 19 digits where d + ndigit = kScaledMaxReach + 1, the head alone: their X = v * 10^ndigit is
+// v * 10^(18 - d), ecvt's X at 19 digits, so the same form and band decide them. Inline, in
+// the routines of those calls, which give it no others; yet its checks stay, as what it
+// declines tells the compiler the range of the digit count (without them 32 to 38 digits ran 5
+// to 8% slower).
 [[gnu::always_inline]] inline Outcome head_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+  if (request.function == Function::fcvt) {
+    const int d = scaled::exact_log10(v);
+    if (static_cast<long long>(d) + 1 + request.ndigit != wide_form::kHeadDigits) return Outcome::declined;
+    return wide_form::head_form<2>(v, request, wide_form::kHeadDigits, d, buf, decpt);
+  }
   const int n = request.ndigit;
-  if (request.function != Function::ecvt || n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
+  if (n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
   const int d = scaled::exact_log10(v);
-  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2>(v, request, d, buf, decpt);
-  return wide_form::head_form<3>(v, request, d, buf, decpt);
+  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2>(v, request, n, d, buf, decpt);
+  return wide_form::head_form<3>(v, request, n, d, buf, decpt);
 }
 
 // The 192-bit form, inline: the dispatch's first try for fcvt's results of 19 to 52 digits and

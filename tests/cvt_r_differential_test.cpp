@@ -43,15 +43,15 @@ struct PathShare {
   double tolerance;
 };
 constexpr PathShare kPathShares[] = {
-    {efgcvt::Path::special, "special", 0.24, 0.1},       // 0.22 to 0.25 over the shards
-    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},         // 51.94 to 52.13
-    {efgcvt::Path::head, "head", 5.68, 1.0},             // 5.61 to 5.74
-    {efgcvt::Path::wide, "wide", 2.16, 0.5},             // 2.11 to 2.19
-    {efgcvt::Path::wider, "wider", 1.67, 0.5},           // 1.63 to 1.75
-    {efgcvt::Path::widest, "widest", 1.34, 0.5},         // 1.30 to 1.36
-    {efgcvt::Path::undecided, "undecided", 0.08, 0.03},  // 0.072 to 0.091
-    {efgcvt::Path::integer, "integer", 13.1, 1.5},       // 12.97 to 13.26
-    {efgcvt::Path::exact, "exact", 23.75, 3.0},          // 23.62 to 23.89
+    {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
+    {efgcvt::Path::scaled, "scaled", 52.0, 3.0},          // 51.94 to 52.13
+    {efgcvt::Path::head, "head", 5.88, 1.0},              // 5.80 to 5.93
+    {efgcvt::Path::wide, "wide", 2.09, 0.5},              // 2.05 to 2.13
+    {efgcvt::Path::wider, "wider", 1.67, 0.5},            // 1.63 to 1.75
+    {efgcvt::Path::widest, "widest", 1.34, 0.5},          // 1.30 to 1.36
+    {efgcvt::Path::undecided, "undecided", 0.085, 0.03},  // 0.076 to 0.094
+    {efgcvt::Path::integer, "integer", 12.98, 1.5},       // 12.83 to 13.12
+    {efgcvt::Path::exact, "exact", 23.75, 3.0},           // 23.62 to 23.89
 };
 
 const PathShare *row_of(std::size_t path) {

@@ -232,7 +232,8 @@ TEST(NearTies, NearTiesAtTheWidestBound) {
 // round at the same digit (ndigit = n - 1 - floor(log10 v)), through the routine and through
 // the path alone, which declines the places that the dispatch sends to the other one or to an
 // exact path (where its estimate d is one short or exact) and otherwise answers as for ecvt.
-void wide_near_ties_as_fcvt_calls(Path path) {
+// The head path takes fcvt's results of 19 digits, and declines the others.
+void wide_near_ties_as_fcvt_calls(Path path, int least_taken, int least_decided) {
   int taken = 0;
   int declined = 0;
   int decided = 0;
@@ -266,20 +267,24 @@ void wide_near_ties_as_fcvt_calls(Path path) {
   }
   std::printf("%s path as fcvt, %d near-ties: %d taken, %d declined; the bound decides %d\n", name_of(path),
               taken + declined, taken, declined, decided);
-  EXPECT_GT(taken, 200);
-  EXPECT_GT(decided, 100);
+  EXPECT_GT(taken, least_taken);
+  EXPECT_GT(decided, least_decided);
+}
+
+TEST(NearTies, HeadNearTiesAsFcvtCalls) {
+  wide_near_ties_as_fcvt_calls(Path::head, 10, 5);
 }
 
 TEST(NearTies, WideNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::wide);
+  wide_near_ties_as_fcvt_calls(Path::wide, 200, 100);
 }
 
 TEST(NearTies, WiderNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::wider);
+  wide_near_ties_as_fcvt_calls(Path::wider, 200, 100);
 }
 
 TEST(NearTies, WidestNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::widest);
+  wide_near_ties_as_fcvt_calls(Path::widest, 200, 100);
 }
 
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but

@@ -320,7 +320,7 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
         efgcvt::write_count_with_room(r, length, counted.data());
         EXPECT_EQ(counted, want + std::string(vector_spill, '0') + std::string(32 - want.size() - vector_spill, '#'));
       }
-      if (length <= 18) {
+      if (length <= 19) {
         std::string varying(32, '#');
         efgcvt::write_varying_count_with_room(r, length, varying.data());
         const std::size_t spill = length <= 8 ? 8 - want.size() : vector_spill;
