@@ -46,8 +46,8 @@ namespace {
 //
 // The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
 // route is IntegerFirst's, out of line, with every other route. The head path's try is
-// ecvt_head's, which hands on to the route of 19 to 52 digits, and fcvt_head's, which hands
-// on to its call's route; ecvt of 51 to 110 digits tries its
+// ecvt_head's, which hands on to the route of 19 to 52 digits, and for fcvt inlined beside
+// the scaled path's, handing on to its call's route; ecvt of 51 to 110 digits tries its
 // route's first form in ecvt_wider, which hands on to the same route.
 template <Path... paths>
 struct Route;
@@ -301,24 +301,10 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
 }
 
-// fcvt of a finite nonzero value whose place reaches d + ndigit = kScaledMaxReach + 1, one past
-// the scaled path's: the head path, for the results of 19 digits, as ecvt's of 19; the others
-// (20 digits, or undecided) take the long rest. (Through the integer path, which took those
-// near 1, 18 places ran 1.6 times as long as 17.)
-[[gnu::noinline]] int fcvt_head(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
-  const Outcome outcome = head_digits({m, q, 0, Class::finite}, {Function::fcvt, ndigit, len - 1}, buf, decpt);
-  if (outcome == Outcome::done) {
-    took(Path::head);
-    return 0;
-  }
-  if (outcome == Outcome::undecided) took(Path::undecided);
-  return fcvt_long(m, q, ndigit, decpt, buf, len);
-}
-
 // The calls out of line below, named rather than given as function pointers: a call through
 // a pointer, even a constant one, is checked by the undefined-behaviour sanitizer, and a C
 // program that links the library cannot resolve that check.
-enum class CallOut { ecvt_head, ecvt_wider, ecvt_long, ecvt_rest, fcvt_head, fcvt_long, fcvt_handed_on, fcvt_rest };
+enum class CallOut { ecvt_head, ecvt_wider, ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
 
 template <CallOut kTo, class... Args>
 [[gnu::always_inline]] inline int call_out(Args... args) {
@@ -326,7 +312,6 @@ template <CallOut kTo, class... Args>
   if constexpr (kTo == CallOut::ecvt_wider) return (void)ecvt_wider(args...), 0;
   if constexpr (kTo == CallOut::ecvt_long) return (void)ecvt_long(args...), 0;
   if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
-  if constexpr (kTo == CallOut::fcvt_head) return fcvt_head(args...);
   if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
   if constexpr (kTo == CallOut::fcvt_handed_on) return fcvt_handed_on(args...);
   if constexpr (kTo == CallOut::fcvt_rest) return fcvt_rest(args...);
@@ -408,10 +393,18 @@ template <class Exit>
     *sign = v.sign;
     if (v.kind == Class::finite) {
       // The scaled path declines a place that reaches past its digits: that is known first.
+      // One place further the head path takes the results of 19 digits, inline (as a call out
+      // of line, fcvt of 18 places near 1 ran 10% slower, 1.44 times as long as of 17).
       const long long reach = estimated_log10(v) + static_cast<long long>(ndigit);
       if (reach > kScaledMaxReach) {
-        if (reach == kScaledMaxReach + 1)
-          return Exit::template leave<CallOut::fcvt_head>(v.m, v.q, ndigit, decpt, buf, len);
+        if (reach == kScaledMaxReach + 1) {
+          const Outcome outcome = head_digits(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
+          if (outcome == Outcome::done) {
+            took(Path::head);
+            return Exit::status(0);
+          }
+          if (outcome == Outcome::undecided) took(Path::undecided);
+        }
         return Exit::template leave<CallOut::fcvt_long>(v.m, v.q, ndigit, decpt, buf, len);
       }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
