@@ -147,6 +147,16 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   return outcome;
 }
 
+// fcvt's try of the head path one place past the scaled path's reach, inline beside it: whether
+// it answered (done), counted as the routes count it.
+[[gnu::always_inline]] inline bool head_try(const Value &v, const Request &request, char *buf, int *decpt) {
+  const Outcome outcome = head_digits(v, request, buf, decpt);
+  if (outcome == Outcome::undecided) took(Path::undecided);
+  if (outcome != Outcome::done) return false;
+  took(Path::head);
+  return true;
+}
+
 [[gnu::noinline]] int no_buffer(int *decpt) {
   took(Path::special);
   *decpt = 0;
@@ -397,13 +407,8 @@ template <class Exit>
       // of line, fcvt of 18 places near 1 ran 10% slower, 1.44 times as long as of 17).
       const long long reach = estimated_log10(v) + static_cast<long long>(ndigit);
       if (reach > kScaledMaxReach) {
-        if (reach == kScaledMaxReach + 1) {
-          const Outcome outcome = head_digits(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
-          if (outcome == Outcome::done) {
-            took(Path::head);
-            return Exit::status(0);
-          }
-          if (outcome == Outcome::undecided) took(Path::undecided);
+        if (reach == kScaledMaxReach + 1 && head_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt)) {
+          return Exit::status(0);
         }
         return Exit::template leave<CallOut::fcvt_long>(v.m, v.q, ndigit, decpt, buf, len);
       }
