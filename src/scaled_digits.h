@@ -156,7 +156,7 @@ inline void write_zero_words(char *out) {
 
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int places = request.ndigit;
-  // X = v * 10^places < 2 * 10^(reach + 1): below 2 * 10^18 from here on.
+  // X = v * 10^places < 2 * 10^(d + places + 1) for the estimate d: below 2 * 10^18 from here on.
   if (static_cast<long long>(estimated_log10(v)) + places > kScaledMaxReach) return Outcome::declined;
   // X lies in [10^(count-1), 10^count), so that the digits' count is known before they are,
   // as ecvt's is: the writer's choice by count is then made early, while the product is
