@@ -233,7 +233,7 @@ TEST(NearTies, NearTiesAtTheWidestBound) {
 // the path alone, which declines the places that the dispatch sends to the other one or to an
 // exact path (where its estimate d is one short or exact) and otherwise answers as for ecvt.
 // The head path takes fcvt's results of 19 digits, and declines the others.
-void wide_near_ties_as_fcvt_calls(Path path, int least_taken, int least_decided) {
+void near_ties_as_fcvt_calls(Path path, int least_taken, int least_decided) {
   int taken = 0;
   int declined = 0;
   int decided = 0;
@@ -272,19 +272,19 @@ void wide_near_ties_as_fcvt_calls(Path path, int least_taken, int least_decided)
 }
 
 TEST(NearTies, HeadNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::head, 10, 5);
+  near_ties_as_fcvt_calls(Path::head, 10, 5);
 }
 
 TEST(NearTies, WideNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::wide, 200, 100);
+  near_ties_as_fcvt_calls(Path::wide, 200, 100);
 }
 
 TEST(NearTies, WiderNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::wider, 200, 100);
+  near_ties_as_fcvt_calls(Path::wider, 200, 100);
 }
 
 TEST(NearTies, WidestNearTiesAsFcvtCalls) {
-  wide_near_ties_as_fcvt_calls(Path::widest, 200, 100);
+  near_ties_as_fcvt_calls(Path::widest, 200, 100);
 }
 
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but
