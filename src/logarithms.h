@@ -62,11 +62,17 @@ constexpr Pow5u64 make_pow5u64() {
 }
 inline constexpr Pow5u64 kPow5u64 = make_pow5u64();
 
+// The number of decimal digits of r > 0 whose bit length is bits: from a bit length that is
+// known early, the count need not wait for r's own bits to be counted.
+inline int digit_count(std::uint64_t r, int bits) {
+  // 1233 / 4096 is just above log10(2): t is floor(log10(r)) or one more.
+  const int t = (bits * 1233) >> 12;
+  return t + 1 - (r < kPow10u64[t] ? 1 : 0);
+}
+
 // The number of decimal digits of r > 0.
 inline int digit_count(std::uint64_t r) {
-  // 1233 / 4096 is just above log10(2): t is floor(log10(r)) or one more.
-  const int t = ((64 - __builtin_clzll(r)) * 1233) >> 12;
-  return t + 1 - (r < kPow10u64[t] ? 1 : 0);
+  return digit_count(r, 64 - __builtin_clzll(r));
 }
 
 }  // namespace efgcvt

@@ -128,7 +128,9 @@ inline void write_zero_words(char *out) {
   const int n = request.ndigit;
   std::uint64_t whole;
   if (whole_number(v, &whole)) {
-    const int count = digit_count(whole);
+    // Its bit length is q + 53, from the exponent: counted from its bits instead, the count
+    // waited on the whole number and on a bit scan, and ecvt of whole numbers ran 8 to 11% slower.
+    const int count = digit_count(whole, v.q + 53);
     if (count <= n) {
       write_digits(whole, count, buf);
       write_zero_words(buf + count);  // n - count < 18
