@@ -56,6 +56,24 @@ constexpr Tail exact_tail(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2 - (fraction == std::uint64_t{1} << 63 ? 1 : 0));
 }
 
+// whole / 10^drop rounded half to even, for whole of more than drop digits (1 <= drop <= 19):
+// whole - half a unit neither wraps nor overflows, and its quotient is one below the rounded
+// one but at an exact tie, where it is the tie's lower side and rounds_up decides. The tie's
+// test is a branch, rare and predicted, that the digits do not wait for; the empty volatile
+// asm keeps the compilers from making it a conditional move, which would. (As a tail from the
+// rest of whole / 10^drop, ecvt of whole numbers to 6 digits ran 6% slower.)
+[[gnu::always_inline]] inline std::uint64_t rounded_by_pow10(std::uint64_t whole, int drop) {
+  const std::uint64_t unit = kPow10u64[drop];
+  const std::uint64_t lowered = whole - unit / 2;
+  const std::uint64_t below = divide_by_pow10(lowered, drop);
+  std::uint64_t kept = below + 1;
+  if (below * unit == lowered) {
+    __asm__ volatile("" : "+r"(kept));
+    kept = below + rounds_up(Tail::half, below);
+  }
+  return kept;
+}
+
 // The rounding step, in two forms that differ only in how the digits are held.
 //
 // finish: the count digits of the value at buf, whose radix position is decpt (its first

@@ -139,12 +139,9 @@ inline void write_zero_words(char *out) {
       return Outcome::done;
     }
     if (n > 0) {
-      // More digits than asked (1 to 19 more): the first n, rounded by the rest, which is
-      // exact here, so no near tie is undecided.
-      const int drop = count - n;
-      const std::uint64_t kept = divide_by_pow10(whole, drop);
-      const std::uint64_t unit = kPow10u64[drop];
-      return finish_number(request, kept, tail_against(whole - kept * unit, unit / 2), count, buf, decpt);
+      // More digits than asked (1 to 19 more): the first n, rounded exactly, so no near tie
+      // is undecided; a carry out of them is finish_number's.
+      return finish_number(request, rounded_by_pow10(whole, count - n), Tail::below_half, count, buf, decpt);
     }
   }
   const int d = exact_log10(v);

@@ -96,10 +96,13 @@ TEST(EcvtR, ExactTiesRoundToEven) {
       {0.375, 2, "38", 0, 0},
       {2.5, 1, "2", 1, 0},
       {-3.5, 1, "4", 1, 1},
-      // Whole numbers below 2^64, from their own digits: 125 and 135 at the second, and
-      // 1.5e19 (5^18 x 3 x 2^18) at the first, 19 digits dropped.
+      // Whole numbers below 2^64, from their own digits: 125 and 135 at the second, 2.5e18
+      // and 3.5e18 (5^19 x 2^17 and 7 x 5^18 x 2^17) at the first, 18 digits dropped, and
+      // 1.5e19 (3 x 5^19 x 2^18) at the first, 19 dropped.
       {125.0, 2, "12", 3, 0},
       {135.0, 2, "14", 3, 0},
+      {2.5e18, 1, "2", 19, 0},
+      {3.5e18, 1, "4", 19, 0},
       {1.5e19, 1, "2", 20, 0},
   };
   expect_cases(efgcvt::ecvt_r, cases);
