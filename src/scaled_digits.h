@@ -91,14 +91,33 @@ inline Tail tail_of(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2);
 }
 
-// floor(log10(v)) exactly: the estimate d, or one more where v reaches 10^(d+1), which
-// one comparison of order keys tells (the table holds the smallest double at each power).
-inline int exact_log10(const Value &v) {
-  const int d = estimated_log10(v);
+// Whether v reaches 10^(d+1), for its estimate d of floor(log10(v)): one comparison of order
+// keys (the table holds the smallest double at each power).
+inline bool reaches_next_power(const Value &v, int d) {
   // ((q + bias) << 52) | (m - 2^52), formed as a sum: m's leading bit is the 2^52 that the
   // shifted exponent is one lower by.
   const std::uint64_t key = (static_cast<std::uint64_t>(v.q + kDecimalThresholdKeyBias - 1) << 52) + v.m;
-  return d + (key >= kDecimalThreshold[d - kDecimalThresholdMin] ? 1 : 0);
+  return key >= kDecimalThreshold[d - kDecimalThresholdMin];
+}
+
+// floor(log10(v)) exactly: the estimate d, or one more where v reaches 10^(d+1).
+inline int exact_log10(const Value &v) {
+  const int d = estimated_log10(v);
+  return d + (reaches_next_power(v, d) ? 1 : 0);
+}
+
+// The same through a branch, for ecvt, whose power of ten it chooses: on a prediction, the
+// product need not wait for the table's read and the comparison. Data within a few powers of
+// ten (prices, measurements) rarely reaches the next power in its binade; random bits do one
+// time in seven. (As a sum, ecvt of uniform values and of prices ran 6 to 11% slower, and of
+// random bits to 9 and 17 digits 1 to 3% slower; to 1 digit, 7% faster.)
+inline int exact_log10_by_branch(const Value &v) {
+  int d = estimated_log10(v);
+  if (reaches_next_power(v, d)) {
+    __asm__ volatile("" : "+r"(d));  // kept a branch: a conditional move waits for the comparison
+    ++d;
+  }
+  return d;
 }
 
 // A whole number below 2^64 needs no product: its digits are its own, and those that a
@@ -144,7 +163,7 @@ inline void write_zero_words(char *out) {
       return finish_number(request, rounded_by_pow10(whole, count - n), Tail::below_half, count, buf, decpt);
     }
   }
-  const int d = exact_log10(v);
+  const int d = exact_log10_by_branch(v);
   if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);
   // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
   // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
