@@ -424,7 +424,7 @@ template <int kWords>
     const long long reach = estimated_log10(v) + static_cast<long long>(request.ndigit);  // as the dispatch
     if (reach < Form::kMinReach || reach > Form::kMaxReach) return Outcome::declined;
   }
-  const int d = scaled::exact_log10(v);
+  const int d = scaled::exact_log10_by_branch(v);
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   std::uint64_t *fraction = y.fraction;
   const std::uint64_t integer = y.integer;
@@ -481,7 +481,7 @@ template <int kWords>
   }
   const int n = request.ndigit;
   if (n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
-  const int d = scaled::exact_log10(v);
+  const int d = scaled::exact_log10_by_branch(v);
   if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2>(v, request, n, d, buf, decpt);
   return wide_form::head_form<3>(v, request, n, d, buf, decpt);
 }
