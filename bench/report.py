@@ -90,6 +90,14 @@ def table(times, context, baseline, instructions):
     if baseline:
         out[-1] += (f" The baseline is this library's time in an earlier run ({baseline_label(baseline)}), "
                     "on the same inputs.")
+    reruns = context.get("slow_phase_reruns")
+    if reruns:
+        still = reruns["still_slow"]
+        named = ", ".join(f"`{c}`" for c in still[:12]) + (f" and {len(still) - 12} more" if len(still) > 12 else "")
+        out[-1] += (f" {len(reruns['run_again'])} cases ran through a slow phase of the host (their anchor over "
+                    f"{reruns['slow']:.2f} times the quickest of their input set's) and were run again, in up to "
+                    f"{reruns['rounds']} rounds, each keeping the run with the quickest anchor; "
+                    + (f"{len(still)} still ran slow: {named}." if still else "none still ran slow."))
     header = "| case | longest result | efgcvt ns | snprintf ns | ÷ snprintf | to_chars ns | ÷ to_chars |"
     rule = "|---|---:|---:|---:|---:|---:|---:|"
     if baseline:
