@@ -44,9 +44,8 @@ constexpr unsigned rounds_up(Tail tail, std::uint64_t last_digit) {
 
 // What follows kept digits whose rest is rest, against half of their last unit, half: tied,
 // or the side, as the sum of two comparisons, which the compilers make flag reads and a
-// conditional move, not a branch (which side is as good as random). Three instructions fewer
-// than from the signs of the two differences, and ecvt of whole numbers to six digits ran 5
-// to 9% faster.
+// conditional move, not a branch (which side is as good as random): three instructions fewer
+// than from the signs of the two differences.
 constexpr Tail tail_against(std::uint64_t rest, std::uint64_t half) {
   return static_cast<Tail>((rest > half ? 1 : 0) + (rest >= half ? 1 : 0));
 }
@@ -56,19 +55,26 @@ constexpr Tail exact_tail(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2 - (fraction == std::uint64_t{1} << 63 ? 1 : 0));
 }
 
+// In one arm of a branch whose condition is rare or well predicted: an empty volatile asm over
+// x, so that the compilers keep the branch rather than make it a conditional move, whose result
+// would wait for the condition.
+template <class T>
+[[gnu::always_inline]] inline void keep_as_branch(T &x) {
+  __asm__ volatile("" : "+r"(x));
+}
+
 // whole / 10^drop rounded half to even, for whole of more than drop digits (1 <= drop <= 19):
 // whole - half a unit neither wraps nor overflows, and its quotient is one below the rounded
 // one but at an exact tie, where it is the tie's lower side and rounds_up decides. The tie's
-// test is a branch, rare and predicted, that the digits do not wait for; the empty volatile
-// asm keeps the compilers from making it a conditional move, which would. (As a tail from the
-// rest of whole / 10^drop, ecvt of whole numbers to 6 digits ran 6% slower.)
+// test is a branch, rare and predicted, that the digits do not wait for (kept as one). (As a
+// tail from the rest of whole / 10^drop, ecvt of whole numbers to 6 digits ran 6% slower.)
 [[gnu::always_inline]] inline std::uint64_t rounded_by_pow10(std::uint64_t whole, int drop) {
   const std::uint64_t unit = kPow10u64[drop];
   const std::uint64_t lowered = whole - unit / 2;
   const std::uint64_t below = divide_by_pow10(lowered, drop);
   std::uint64_t kept = below + 1;
   if (below * unit == lowered) {
-    __asm__ volatile("" : "+r"(kept));
+    keep_as_branch(kept);
     kept = below + rounds_up(Tail::half, below);
   }
   return kept;

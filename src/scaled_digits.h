@@ -106,16 +106,16 @@ inline int exact_log10(const Value &v) {
   return d + (reaches_next_power(v, d) ? 1 : 0);
 }
 
-// The same through a branch, for ecvt, whose power of ten it chooses: on a prediction, the
-// product need not wait for the table's read and the comparison. Data of a few magnitudes
-// (uniform values, prices) reaches the next power in its binade one time in 15 to 30; random
-// bits and data over many powers of ten, one time in seven. (As a sum, ecvt of uniform values
-// and of prices ran 1 to 14% slower, of random bits to 9 and 17 digits about 2% slower, and
-// to 1 and 6 digits 2 to 7% faster.)
+// The same through a branch, for the forms whose power of ten it chooses (ecvt's, and the
+// head and wide forms'): on a prediction, the product need not wait for the table's read and
+// the comparison. Data of a few magnitudes (uniform values, prices) reaches the next power in
+// its binade one time in 15 to 30; random bits and data over many powers of ten, one time in
+// seven. (As a sum, ecvt of uniform values and of prices ran 1 to 14% slower, of random bits
+// to 9 and 17 digits about 2% slower, and to 1 and 6 digits 2 to 7% faster.)
 inline int exact_log10_by_branch(const Value &v) {
   int d = estimated_log10(v);
   if (reaches_next_power(v, d)) {
-    __asm__ volatile("" : "+r"(d));  // kept a branch: a conditional move waits for the comparison
+    keep_as_branch(d);
     ++d;
   }
   return d;
