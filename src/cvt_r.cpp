@@ -25,7 +25,8 @@ namespace {
 //
 //   the call                                   route          paths, in turn          bound on Y - X
 //   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
-//   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first
+//   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first                           exact for 0 to 19
+//                                                                                       places, -63 <= q <= -1
 //   fcvt, d + ndigit = 18, 19 digits           head first     head, then as below     head: as ecvt's 19
 //   ecvt, 19 to 38 digits                      head first     head, then as below     head: 10^n 2^-127
 //                                                                                       to 31 digits,

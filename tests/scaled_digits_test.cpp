@@ -203,6 +203,24 @@ TEST(ScaledDigits, TableEndsAndTheEighteenDigitLimit) {
   }
 }
 
+// fcvt's exact product (one 64-bit power, 1 <= -q <= 63, 0 to 19 places) at its ends and one
+// step past each, where the table's power takes over: every one answered, and right.
+TEST(ScaledDigits, ExactProductAtTheEndsOfItsRange) {
+  const std::vector<Call> calls = {
+      {0x1.0000000000003p51, Routine::fcvt, 1},    // q = -1: 17 digits
+      {0x1.0000000000003p52, Routine::fcvt, 1},    // q = 0, past it
+      {0x1.23456789abcdfp-11, Routine::fcvt, 19},  // q = -63, and 10^19, the last power
+      {0x1.23456789abcdfp-12, Routine::fcvt, 19},  // q = -64, past it
+      {0x1.23456789abcdfp-11, Routine::fcvt, 20},  // 10^20, past the powers
+      {1234.5678, Routine::fcvt, 0},
+      {0x1.fffffffffffffp-1, Routine::fcvt, 17},  // a carry into a new digit: 18 digits
+  };
+  for (const Call &c : calls) {
+    EXPECT_EQ(scaled_matches_reference(c), Outcome::done) << describe(c);
+    routine_matches_reference(c);
+  }
+}
+
 // The head and the wide forms at their bounds. Exact ties j / 2^e at 19 to 187 digits have
 // exact powers (10^k, k <= 270, is exact in 128 bits to 55, in 192 bits to 82, in 320 bits to
 // 137 and beyond in each widest form's 64 w bits at the digit counts it takes), so
