@@ -81,10 +81,13 @@ template <bool kAtLeastOne>
 // are the fraction, all of it (Y = X). One product where the table's power takes two, and no
 // carry between them: fcvt of uniform values, prices and whole numbers to 2 and 6 places ran 5 to
 // 9% faster. (Past a word, -q up to 127, by masks that select the words: as slow as before.)
-// The two tests joined by & rather than &&, so that g++ lays this form out in line: out of line,
-// fcvt of 1e-6 to 1e15 to 2 places ran 2 to 3% slower.
+// The two tests joined by & rather than &&, so that g++ lays this form out in line: after &&,
+// or as one comparison, it went out of line, and fcvt of 1e-6 to 1e15 to 2 places ran 2 to 3%
+// slower.
 inline bool exact_product_takes(const Value &v, int places) {
-  return (static_cast<unsigned>(places) <= 19) & (static_cast<unsigned>(-v.q - 1) <= 62);
+  const bool has_power = static_cast<unsigned>(places) <= 19;
+  const bool in_word = static_cast<unsigned>(-v.q - 1) <= 62;
+  return (static_cast<unsigned>(has_power) & static_cast<unsigned>(in_word)) != 0;
 }
 
 [[gnu::always_inline]] inline Product exact_product(const Value &v, int places) {
