@@ -9,7 +9,6 @@
 #define EFGCVT_SCALED_DIGITS_H
 
 #include <cstdint>
-#include <cstring>
 
 #include "digit_writer.h"
 #include "logarithms.h"
@@ -155,15 +154,6 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
   return true;
 }
 
-// 24 zeros at out, in three whole words (the buffer has the room): the zeros after a whole
-// number's digits, which are never more for ecvt.
-inline void write_zero_words(char *out) {
-  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
-  std::memcpy(out, &kZeros, 8);
-  std::memcpy(out + 8, &kZeros, 8);
-  std::memcpy(out + 16, &kZeros, 8);
-}
-
 [[gnu::always_inline]] inline Outcome scaled_ecvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int n = request.ndigit;
   std::uint64_t whole;
@@ -172,11 +162,8 @@ inline void write_zero_words(char *out) {
     // waited on the whole number and on a bit scan, and ecvt of whole numbers ran 8 to 11% slower.
     const int count = digit_count(whole, v.q + 53);
     if (count <= n) {
-      write_digits(whole, count, buf);
-      write_zero_words(buf + count);  // n - count < 18
-      buf[n] = '\0';
-      *decpt = count;
-      return Outcome::done;
+      // Its digits and then zeros: those of whole * 10^(n - count) < 10^n, written as n digits.
+      return finish_number(request, whole * kPow10u64[n - count], Tail::below_half, count, buf, decpt);
     }
     if (n > 0) {
       // More digits than asked (1 to 19 more): the first n, rounded exactly, so no near tie
