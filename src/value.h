@@ -43,7 +43,8 @@ inline Value decompose(double v) {
   const std::uint64_t fraction = magnitude & kFractionMask;
   if (magnitude - 1 >= kInfinityBits - 1) {  // zero wraps around to the top
     value.kind = magnitude == 0 ? Class::zero : fraction == 0 ? Class::infinite : Class::nan;
-  } else if (__builtin_expect(biased != 0, 1)) {  // else g++ put subnormals in fcvt's line, normals 2 jumps off
+  } else if (__builtin_expect(static_cast<long>(biased != 0), 1) != 0) {
+    // Marked as expected: else g++ laid subnormals out in fcvt's line, and normal values two jumps off.
     value.m = fraction | (std::uint64_t{1} << 52);
     value.q = biased - 1075;
   } else {
