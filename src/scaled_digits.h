@@ -84,7 +84,7 @@ template <bool kAtLeastOne>
 // or as one comparison, it went out of line, and fcvt of 1e-6 to 1e15 to 2 places ran 2 to 3%
 // slower.
 inline bool exact_product_takes(const Value &v, int places) {
-  const bool has_power = static_cast<unsigned>(places) <= 19;
+  const bool has_power = static_cast<unsigned>(places) < sizeof kPow10u64 / sizeof kPow10u64[0];
   const bool in_word = static_cast<unsigned>(-v.q - 1) <= 62;
   return (static_cast<unsigned>(has_power) & static_cast<unsigned>(in_word)) != 0;
 }
