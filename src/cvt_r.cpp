@@ -24,7 +24,9 @@ namespace {
 // any other at these lengths (it cannot beat one multiplication in the short ones).
 //
 //   the call                                   route          paths, in turn          bound on Y - X
-//   ecvt, 0 to 18 digits                       scaled first   scaled, integer, exact  scaled: 2^-66
+//   ecvt, 1 to 15 digits                       one-word       one-word, scaled,       one-word: 10^n 2^-63
+//                                              first          integer, exact            (1 + 2^-62)
+//   ecvt, 0 and 16 to 18 digits                scaled first   scaled, integer, exact  scaled: 2^-66
 //   fcvt, d + ndigit <= 17 (up to 19 digits)   scaled first                           exact for 0 to 19
 //                                                                                       places, -63 <= q <= -1
 //   fcvt, d + ndigit = 18, 19 digits           head first     head, then as below     head: as ecvt's 19
@@ -45,8 +47,9 @@ namespace {
 //     187 digits), the same
 //   any other call                             IntegerFirst   integer, exact
 //
-// The scaled path's try is inlined into ecvt_r and fcvt_r, the common case; the rest of its
-// route is IntegerFirst's, out of line, with every other route. The head path's try is
+// The scaled path's try is inlined into ecvt_r and fcvt_r, the common case, as the one-word form
+// where that comes first; the rest of its route is IntegerFirst's, out of line, with every other
+// route, and after the one-word form the scaled path's again, once, out of line. The head path's try is
 // ecvt_head's, which hands on to the route of 19 to 52 digits, and for fcvt inlined beside
 // the scaled path's, handing on to its call's route; ecvt of 51 to 110 digits tries its
 // route's first form in ecvt_wider, which hands on to the same route.
@@ -60,6 +63,7 @@ using IntegerFirst = Route<Path::integer, Path::exact>;
 
 template <Path path>
 [[gnu::always_inline]] inline Outcome run(const Value &v, const Request &request, char *buf, int *decpt) {
+  if constexpr (path == Path::one_word) return one_word_digits(v, request, buf, decpt);
   if constexpr (path == Path::scaled) return scaled_digits(v, request, buf, decpt);
   if constexpr (path == Path::head) return head_digits(v, request, buf, decpt);
   if constexpr (path == Path::wide) return wide_digits(v, request, buf, decpt);
@@ -115,14 +119,33 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   return RouteName::integer_first;
 }
 
+// ecvt's narrow form after the one-word try, out of line, counted as the routes count: it decides
+// all but ties and a few near-ties. (As a route's first try, inline in each caller of follow_route,
+// the library's text grew by 9 KB.)
+[[gnu::noinline]] Outcome narrow_after_one_word(Value v, Request request, char *buf, int *decpt) {
+  if (!one_word_serves(request)) return Outcome::declined;  // also so that its writer knows n <= 15
+  const Outcome outcome = scaled::scaled_ecvt_product<false>(v, request, buf, decpt);
+  took(outcome == Outcome::undecided ? Path::undecided : Path::scaled);
+  return outcome;
+}
+
 // Every call but the short band's common case, in the routines' out-of-line rests: the
 // scaled path, whose try only the common case holds, gives way to the exact ones. (Also the
-// too-long rule's second ask, and a call with no digits or more than fit.)
+// too-long rule's second ask, and a call with no digits or more than fit.) kAnyLength: the
+// caller may pass ecvt of up to kOneWordMaxDigits digits, as convert_any's do; the long rests
+// never do, and their code stays as it was.
+template <bool kAnyLength>
 [[gnu::always_inline]] inline Outcome follow_route(const Value &v, const Request &request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
     case RouteName::wide_first: return WideFirst::follow(v, request, buf, decpt);
     case RouteName::wider_first: return WiderFirst::follow(v, request, buf, decpt);
     case RouteName::widest_first: return WidestFirst::follow(v, request, buf, decpt);
+    case RouteName::scaled_first:
+      if (kAnyLength) {
+        const Outcome outcome = narrow_after_one_word(v, request, buf, decpt);
+        if (outcome != Outcome::undecided && outcome != Outcome::declined) return outcome;
+      }
+      [[fallthrough]];
     default: return IntegerFirst::follow(v, request, buf, decpt);
   }
 }
@@ -130,20 +153,21 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 // Out of line, for the rarest callers and for any call into a short buffer: one copy of the
 // inline paths among them.
 [[gnu::noinline]] Outcome convert_any(Value v, Request request, char *buf, int *decpt) {
-  return into(request, buf, [&](char *out) { return follow_route(v, request, out, decpt); });
+  return into(request, buf, [&](char *out) { return follow_route<true>(v, request, out, decpt); });
 }
 
 // Inline, for the routines' rests that answer most calls of their lengths.
 [[gnu::always_inline]] inline Outcome convert_rare(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.room + 1 < kPathBuffer) return convert_any(v, request, buf, decpt);
-  return follow_route(v, request, buf, decpt);
+  return follow_route<false>(v, request, buf, decpt);
 }
 
 // The common case's one try, inlined into each routine: the scaled path, counted as the
 // routes count it.
 [[gnu::always_inline]] inline Outcome scaled_try(const Value &v, const Request &request, char *buf, int *decpt) {
-  const Outcome outcome = scaled_digits(v, request, buf, decpt);
-  if (outcome == Outcome::done || outcome == Outcome::cut) took(Path::scaled);
+  const Outcome outcome = scaled_digits<true>(v, request, buf, decpt);
+  if (outcome == Outcome::done || outcome == Outcome::cut)
+    took(one_word_serves(request) ? Path::one_word : Path::scaled);
   if (outcome == Outcome::undecided) took(Path::undecided);
   return outcome;
 }
@@ -210,7 +234,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   if (v.kind != Class::finite) {
     (void)ecvt_rest(value, ndigit, decpt, sign, buf, len);
   } else {
-    follow_route(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+    follow_route<false>(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
   }
   return buf;
 }
@@ -456,6 +480,7 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   const Request request{function, n, room};
   return into(request, buf, [&](char *out) {
     switch (path) {
+      case Path::one_word: return Route<Path::one_word>::follow(v, request, out, decpt);
       case Path::scaled: return Route<Path::scaled>::follow(v, request, out, decpt);
       case Path::head: return Route<Path::head>::follow(v, request, out, decpt);
       case Path::wide: return Route<Path::wide>::follow(v, request, out, decpt);

@@ -7,6 +7,7 @@ namespace efgcvt {
 
 enum class Path {
   special,    // zero, infinity, NaN, or no buffer
+  one_word,   // ecvt's first try to 15 digits: whole numbers as their own, others from a 64-bit power
   scaled,     // up to 18 digits from a 128-bit power of ten
   head,       // 19 to 38 digits of ecvt from a 128- or 192-bit power, as two numbers
   wide,       // 19 to 52 digits from a 192-bit power of ten

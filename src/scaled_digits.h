@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The narrow scaled path: up to 18 digits of any double, and fcvt's results of up to 19, from one 64 x 128-bit product.
+// The scaled path: up to 18 digits of any double, and fcvt's results of up to 19, from one 64 x 128-bit product.
 //
 // The method is that of R. Cox, "Floating-point printing and parsing can be simple and
 // fast" (2026): scale by a rounded-up power of ten without rounding the product, then
@@ -21,7 +21,8 @@
 namespace efgcvt {
 
 constexpr int kScaledMaxDigits = 18;
-constexpr int kScaledMaxReach = 17;  // fcvt: d + ndigit, for the estimate d of floor(log10(v))
+constexpr int kOneWordMaxDigits = 15;  // ecvt's first try from the power's high word alone
+constexpr int kScaledMaxReach = 17;    // fcvt: d + ndigit, for the estimate d of floor(log10(v))
 
 namespace scaled {
 
@@ -110,6 +111,57 @@ inline Tail tail_of(std::uint64_t fraction) {
   return static_cast<Tail>((fraction >> 63) * 2);
 }
 
+// The one-word form, ecvt's first try at 1 to kOneWordMaxDigits digits: X from the power's high
+// word alone, rounded up, c' = floor(c / 2^64) + 1, one product where the narrow form takes two.
+// With T = 10^k / 2^(e + 64) the exact factor, T <= c' < T + 1 + 2^-64 and T > 2^63 - 2^-64 (as
+// c >= 2^127), so c' exceeds T by a factor below 1 + 2^-63 (1 + 2^-62), and for X < 10^n
+//     X <= Y < X + 10^n * 2^-63 (1 + 2^-62),
+// less than 2 * 10^n + 1 units of the fraction's 2^-64 (10^n * 2^-62 < 1). The point, the lift
+// and the shift are the narrow form's. (Past 15 digits its band would catch one call in 900 at 16
+// digits and one in 90 at 17, each then handed on: no faster there.)
+constexpr bool high_words_take_one_more() {
+  for (const Pow10Entry &c : kPow10) {
+    if (c.hi == ~std::uint64_t{0}) return false;
+  }
+  return true;
+}
+static_assert(high_words_take_one_more(), "c' = floor(c / 2^64) + 1 is a word for every power");
+
+struct OneWordProduct {
+  Product y;
+  bool decided;  // whether the fraction settles the rounding
+};
+
+// Its rounding, from Y = I + F: F < 1/2 is below half (X <= Y, and the cut to 64 bits lowers Y
+// by less than a unit, not past X's own); F at least 1/2 + the band, 2 * 10^n + 1 units, is above
+// half; in between it is undecided, as every exact tie is. The band is the bound itself, and
+// needed: at every n the nearest non-ties below half lie within it, and a band of 1.5 * 10^n
+// fails the tests. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in
+// twenty of ecvt's calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
+struct OneWordBands {
+  std::uint64_t values[kOneWordMaxDigits + 1];
+};
+constexpr OneWordBands make_one_word_bands() {
+  OneWordBands bands{};
+  for (int n = 0; n <= kOneWordMaxDigits; ++n) bands.values[n] = 2 * kPow10u64[n] + 1;
+  return bands;
+}
+inline constexpr OneWordBands kOneWordBands = make_one_word_bands();
+
+inline std::uint64_t one_word_band(int n) {
+  return kOneWordBands.values[n];
+}
+
+[[gnu::always_inline]] inline OneWordProduct scale_one_word(const Value &v, int k, int n) {
+  const int point = 127 - v.q - floor_log2_pow10(k);
+  EFGCVT_HOLDS(point >= 120 && point <= 180 && n >= 1 && n <= kOneWordMaxDigits);
+  const std::uint64_t m = v.m << 10;
+  const Uint128 p = multiply(m, kPow10[k - kPow10Min].hi + 1);
+  const auto shift = static_cast<unsigned>(point + 10 - 128);
+  const std::uint64_t fraction = shift_right(p.hi, p.lo, shift);
+  return {{p.hi >> shift, fraction}, fraction - kHalf >= one_word_band(n)};
+}
+
 // Whether v reaches 10^(d+1), for its estimate d of floor(log10(v)): one comparison of order
 // keys (the table holds the smallest double at each power).
 inline bool reaches_next_power(const Value &v, int d) {
@@ -154,6 +206,30 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
   return true;
 }
 
+// ecvt's digits from a product of v and a power of ten, for any v.
+template <bool kFirstTry>
+[[gnu::always_inline]] inline Outcome scaled_ecvt_product(const Value &v, const Request &request, char *buf,
+                                                          int *decpt) {
+  const int n = request.ndigit;
+  const int d = exact_log10_by_branch(v);
+  if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);
+  // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
+  // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
+  if (kFirstTry && n <= kOneWordMaxDigits) {
+    // Its own copy of the rounding step, whose writer then knows that n is at most 15: through one
+    // copy for both forms, ecvt of 6 digits of uniform values and prices ran 8 to 10% slower.
+    const OneWordProduct first = scale_one_word(v, n - 1 - d, n);
+    if (!first.decided) return Outcome::undecided;
+    return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
+  }
+  const Product y = scale<true>(v, n - 1 - d);
+  if (y.fraction == kHalf) return Outcome::undecided;
+  return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
+}
+
+// kFirstTry: the inline try, which takes the one-word form where it serves; the dispatch's
+// later try of the narrow form decides what that leaves undecided.
+template <bool kFirstTry>
 [[gnu::always_inline]] inline Outcome scaled_ecvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int n = request.ndigit;
   std::uint64_t whole;
@@ -171,13 +247,7 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
       return finish_number(request, rounded_by_pow10(whole, count - n), Tail::below_half, count, buf, decpt);
     }
   }
-  const int d = exact_log10_by_branch(v);
-  if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);
-  // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
-  // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
-  const Product y = scale<true>(v, n - 1 - d);
-  if (y.fraction == kHalf) return Outcome::undecided;
-  return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
+  return scaled_ecvt_product<kFirstTry>(v, request, buf, decpt);
 }
 
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
@@ -206,10 +276,23 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
 
 }  // namespace scaled
 
-// ecvt of up to kScaledMaxDigits digits; fcvt while d + ndigit <= kScaledMaxReach.
+// ecvt of up to kScaledMaxDigits digits; fcvt while d + ndigit <= kScaledMaxReach. The first
+// try takes ecvt's digits to kOneWordMaxDigits from the one-word form.
+template <bool kFirstTry = false>
 [[gnu::always_inline]] inline Outcome scaled_digits(const Value &value, const Request &request, char *buf, int *decpt) {
-  return request.function == Function::ecvt ? scaled::scaled_ecvt(value, request, buf, decpt)
+  return request.function == Function::ecvt ? scaled::scaled_ecvt<kFirstTry>(value, request, buf, decpt)
                                             : scaled::scaled_fcvt(value, request, buf, decpt);
+}
+
+// Whether the first try of this request is the one-word form's.
+constexpr bool one_word_serves(const Request &request) {
+  return request.function == Function::ecvt && request.ndigit <= kOneWordMaxDigits;
+}
+
+// The one-word form alone, as a path: ecvt of 1 to kOneWordMaxDigits digits, or declined.
+inline Outcome one_word_digits(const Value &value, const Request &request, char *buf, int *decpt) {
+  if (!one_word_serves(request) || request.ndigit < 1) return Outcome::declined;
+  return scaled::scaled_ecvt<true>(value, request, buf, decpt);
 }
 
 }  // namespace efgcvt

@@ -196,6 +196,38 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
   EXPECT_GT(tally.decided_by_bound, 1000);  // most: their bounds lie far below the nearest non-ties
 }
 
+// The one-word form, ecvt's first try at 1 to 15 digits, whose product overshoots R by less than
+// 10^n * 2^-63 (1 + 2^-62) for its power's high word rounded up, exact or not: from below, the
+// nearest non-ties lie within that at every n, and it hands them on; from above, within its band
+// of 2 * 10^n + 1 units of 2^-64. With the band any narrower it would answer some of those below
+// half as above it.
+TEST(NearTies, NearTiesAtTheOneWordBound) {
+  Tally tally;
+  for (const NearTie &t : near_ties::kNearTies) {
+    if (t.routine != Routine::ecvt || t.ndigit > efgcvt::kOneWordMaxDigits) continue;
+    const Outcome outcome = through_path(Path::one_word, t.routine, value_of(t.bits), t.ndigit, describe(t), tally);
+    const double bound = std::pow(10.0, t.ndigit) * std::ldexp(1 + std::ldexp(1.0, -62), -63);
+    const double band = std::ldexp(2 * std::pow(10.0, t.ndigit) + 1, -64);
+    const double distance = std::exp2(t.log2_distance);
+    if (t.side > 0 ? distance >= band : distance > bound) {
+      ++tally.decided_by_bound;
+      EXPECT_NE(outcome, Outcome::undecided) << "the bound decides this one: " << describe(t);
+    }
+  }
+  for (const near_ties::Tie &t : near_ties::kTies) {
+    if (t.routine != Routine::ecvt || t.ndigit > efgcvt::kOneWordMaxDigits) continue;
+    const double value = value_of(t.bits);
+    const Outcome outcome =
+        through_path(Path::one_word, t.routine, value, t.ndigit, describe(t.routine, value, t.ndigit), tally);
+    const bool own_digits = value < 0x1p64 && value == std::floor(value);  // rounded from its own digits
+    EXPECT_EQ(outcome, own_digits ? Outcome::done : Outcome::undecided)
+        << describe(t.routine, value, t.ndigit) << ": an exact tie";
+  }
+  std::printf("one-word form, %d near-ties and ties: %d done, %d undecided; the bound decides %d\n", tally.calls,
+              tally.done, tally.undecided, tally.decided_by_bound);
+  EXPECT_GT(tally.undecided, 150);  // nearly all: their distances lie far within its bound
+}
+
 // The head path at 19 to 38 digits, where its power leaves an error below 10^n * 2^-127 to 31
 // digits and 10^n * 2^-191 beyond: short of every non-tie at 19 digits and from 32 to 37, past
 // many of them from 20 to 31.

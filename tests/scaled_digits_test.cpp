@@ -40,12 +40,13 @@ std::string describe(const Call &c) {
          testing::PrintToString(c.value);
 }
 
-// What the scaled path makes of a call, and, when it answers, that its answer is exact.
-Outcome scaled_matches_reference(const Call &c) {
+// What the scaled path (or its one-word form) makes of a call, and, when it answers, that its answer
+// is exact.
+Outcome scaled_matches_reference(const Call &c, Path path = Path::scaled) {
   char buf[323] = {};
   int decpt = 0;
-  const Outcome outcome = efgcvt::convert_with(
-      Path::scaled, c.routine == Routine::ecvt ? Function::ecvt : Function::fcvt, c.value, c.ndigit, buf, 323, &decpt);
+  const Outcome outcome = efgcvt::convert_with(path, c.routine == Routine::ecvt ? Function::ecvt : Function::fcvt,
+                                               c.value, c.ndigit, buf, 323, &decpt);
   if (outcome == Outcome::done || outcome == Outcome::cut) {
     const reference::Result want = c.routine == Routine::ecvt ? reference::ecvt_r(c.value, c.ndigit, 323)
                                                               : reference::fcvt_r(c.value, c.ndigit, 323);
@@ -155,6 +156,42 @@ TEST(ScaledDigits, NeighboursOfTiesAreDecided) {
       EXPECT_NE(outcome, Outcome::undecided) << describe(f);
       if (outcome == Outcome::declined) routine_matches_reference(f);
     }
+  }
+}
+
+// The one-word form, ecvt's first try to 15 digits: its band, 2 * 10^n + 1 units of 2^-64, holds
+// every tie, and one ulp either side of a tie, about X * 2^-53 off it, lies far outside. Its ends:
+// the table's at 15 digits, and 1 and 15 digits, past which it declines.
+TEST(ScaledDigits, OneWordFormHandsOnTiesAndDecidesTheirNeighbours) {
+  int ties_taken = 0;
+  for (const Tie &t : ties()) {
+    if (t.ecvt_ndigit > efgcvt::kOneWordMaxDigits) continue;
+    ++ties_taken;
+    const bool own_digits = t.value < 0x1p64 && t.value == std::floor(t.value);
+    const Call tie{t.value, Routine::ecvt, t.ecvt_ndigit};
+    EXPECT_EQ(scaled_matches_reference(tie, Path::one_word), own_digits ? Outcome::done : Outcome::undecided)
+        << describe(tie);
+    for (const double toward : {0.0, HUGE_VAL}) {
+      const Call e{std::nextafter(t.value, toward), Routine::ecvt, t.ecvt_ndigit};
+      EXPECT_EQ(scaled_matches_reference(e, Path::one_word), Outcome::done) << describe(e);
+    }
+  }
+  EXPECT_GT(ties_taken, 50);
+  const std::vector<Call> answered = {
+      {DBL_MAX, Routine::ecvt, 15},
+      {DBL_MIN, Routine::ecvt, 15},
+      {kMinSubnormal, Routine::ecvt, 15},
+      {DBL_MAX, Routine::ecvt, 1},
+      {kMinSubnormal, Routine::ecvt, 1},
+      {9.9999999999999995, Routine::ecvt, 15},  // a carry: fifteen nines round up to 10^15
+      {1e23, Routine::ecvt, 15},
+  };
+  for (const Call &c : answered) {
+    EXPECT_EQ(scaled_matches_reference(c, Path::one_word), Outcome::done) << describe(c);
+    routine_matches_reference(c);
+  }
+  for (const Call &c : {Call{1.5, Routine::ecvt, 16}, Call{1.5, Routine::fcvt, 2}, Call{1.5, Routine::ecvt, 0}}) {
+    EXPECT_EQ(scaled_matches_reference(c, Path::one_word), Outcome::declined) << describe(c);
   }
 }
 

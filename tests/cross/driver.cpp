@@ -161,7 +161,9 @@ unsigned long long counted_before[kPaths];
 const char *path_name(int path) {
   switch (static_cast<efgcvt::Path>(path)) {
     case efgcvt::Path::special: return "special";
+    case efgcvt::Path::one_word: return "one-word";
     case efgcvt::Path::scaled: return "scaled";
+    case efgcvt::Path::head: return "head";
     case efgcvt::Path::wide: return "wide";
     case efgcvt::Path::wider: return "wider";
     case efgcvt::Path::widest: return "widest";

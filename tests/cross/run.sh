@@ -134,9 +134,9 @@ for name in "${built[@]}"; do
   failed=1
   awk -v name="$name" '$1 == "band" || $1 == "path" {
       printf "    %-5s %-22s %8d conversions %8d calls, %.4f each, at most %d in one\n", $1, $2, $4, $6, $4 ? $6 / $4 : 0, $10}
-    $1 == "path" && $2 == "scaled" && $6 != 0 {bad = 1}
+    $1 == "path" && ($2 == "scaled" || $2 == "one-word") && $6 != 0 {bad = 1}
     END {exit bad}' "$dir/counted/out.txt" || {
-    echo "  $name: a call that the scaled path answered called a division routine"
+    echo "  $name: a call that the scaled path or its one-word form answered called a division routine"
     failed=1
   }
 done
@@ -152,7 +152,8 @@ for name in x86-64 "${built[@]}"; do
     printf '  %-8s %s cases %6s s   (native, as the others; no C library)   %s\n' "$name" "$cases" \
       "$(cat "$dir/seconds.txt")" "$verdict"
   else
-    scaled=$(awk '$1 == "path" && $2 == "scaled" {printf "%d", $6}' "$work/$name/counted/out.txt")
+    scaled=$(awk '$1 == "path" && ($2 == "scaled" || $2 == "one-word") {c += $6} END {printf "%d", c}' \
+      "$work/$name/counted/out.txt")
     printf '  %-8s %s cases %6s s   division calls per conversion %s, in the scaled path'"'"'s answers %s   %s\n' \
       "$name" "$cases" "$(cat "$dir/seconds.txt")" "$summary" "$scaled" "$verdict"
   fi
