@@ -119,13 +119,12 @@ inline Tail tail_of(std::uint64_t fraction) {
 // less than 2 * 10^n + 1 units of the fraction's 2^-64 (10^n * 2^-62 < 1). The point, the lift
 // and the shift are the narrow form's. (Past 15 digits its band would catch one call in 900 at 16
 // digits and one in 90 at 17, each then handed on: no faster there.)
-constexpr bool high_words_take_one_more() {
-  for (const Pow10Entry &c : kPow10) {
-    if (c.hi == ~std::uint64_t{0}) return false;
-  }
-  return true;
+constexpr int full_high_words() {
+  int count = 0;
+  for (const Pow10Entry &c : kPow10) count += c.hi == ~std::uint64_t{0} ? 1 : 0;
+  return count;
 }
-static_assert(high_words_take_one_more(), "c' = floor(c / 2^64) + 1 is a word for every power");
+static_assert(full_high_words() == 0, "c' = floor(c / 2^64) + 1 is a word for every power");
 
 struct OneWordProduct {
   Product y;
