@@ -134,8 +134,9 @@ struct OneWordProduct {
 // Its rounding, from Y = I + F: F < 1/2 is below half (X <= Y, and the cut to 64 bits lowers Y
 // by less than a unit, not past X's own); F at least 1/2 + the band, 2 * 10^n + 1 units, is above
 // half; in between it is undecided, as every exact tie is. The band is the bound itself, and
-// needed: at every n the nearest non-ties below half lie within it, and a band of 1.5 * 10^n
-// fails the tests. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in
+// needed: at every n the nearest non-ties below half lie within it, the least band that decides
+// every double (tools/near_ties.py, from each binade's largest overshoot) is the bound to a tenth
+// of a bit, and a band of 1.5 * 10^n fails the tests. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in
 // twenty of ecvt's calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
 struct OneWordBands {
   std::uint64_t values[kOneWordMaxDigits + 1];

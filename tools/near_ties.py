@@ -8,7 +8,8 @@ for fcvt) from a product that overshoots the exact one by at most a known bound.
 has a fraction within that bound of 1/2 cannot be rounded from the product alone. For every binary
 exponent and every digit count or place that a scaled path serves, this finds the significand whose
 R lies nearest 1/2 without being a tie, from below and from above, by an exact search; prints the
-closest distance per path and digit count against the path's bound; and writes the hardest cases,
+closest distance per path and digit count against the path's bound, and for the head path and
+the one-word form the band that decides every double rightly; and writes the hardest cases,
 and some exact ties, as test fixtures. `--check` compares with the committed header instead of
 writing it, and fails also where a path that relies on its margin has a non-tie within its bound.
 
@@ -35,6 +36,7 @@ sys.path.insert(0, str(ROOT / "tools"))
 from pow10_table import entry, long_power  # noqa: E402  the powers as the code makes them
 
 NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
+ONE_WORD_MAX_DIGITS = 15  # its first try, the one-word form: 1 to 15 digits
 HEAD_DIGITS = 19  # the wide forms' first word of digits
 HEAD_MAX_DIGITS, HEAD_NARROW_MAX_DIGITS = 38, 31  # head ecvt: 19 to 38 digits, from the narrow power to 31
 WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = HEAD_MAX_DIGITS + 1, 52  # wide ecvt, as ecvt's dispatch takes it
@@ -286,6 +288,25 @@ def head_band_needed(group, q, s, hi, D, distance):
     return max(math.floor((overshoot - distance) * (1 << 64)) + 1, 1)
 
 
+def one_word_overshoot(k):
+    """The factor minus 1 by which the one-word form's power, the narrow entry's high word plus one,
+    exceeds 10^k: never exact."""
+    e = floor_log2_pow10(k) - 127 + 64
+    return Fraction((entry(k) >> 64) + 1) * Fraction(2) ** e / Fraction(10) ** k - 1
+
+
+def one_word_band_of_code(n):
+    return 2 * 10**n + 1
+
+
+def one_word_band_needed(q, s, hi):
+    """The least band, in units of 2^-64, that decides every value of a one-word piece rightly, ties
+    included: the product of the piece's largest R overshoots it by the most, R e, and a value below
+    1/2 by d >= 0 lands on 2^63 + (R e - d) 2^64, decided wrongly when that reaches the band."""
+    overshoot = Fraction(hi) * Fraction(2) ** q * Fraction(10) ** s * one_word_overshoot(s)
+    return math.floor(overshoot * (1 << 64)) + 1
+
+
 def search_binade(job):
     """The nearest non-ties of one binade, for every call, its ties where TIE_GROUPS asks, and the
     band that each head digit count needs there (head_band_needed). With beyond, a set of (path,
@@ -297,6 +318,9 @@ def search_binade(job):
     for path, group, ndigit, s, lo, hi, D, exact in calls(binade):
         if beyond is not None and (exact or (path, group) not in beyond):
             continue
+        if beyond is None and path == "scaled ecvt" and group <= ONE_WORD_MAX_DIGITS:
+            key = ("one-word", group)
+            bands[key] = max(bands.get(key, 1), one_word_band_needed(q, s, hi))
         A, B = ratio(q, s)
         if B <= 2:  # R is a multiple of 1/2: an integer or a tie, nothing near
             continue
@@ -333,6 +357,8 @@ def report_head_bands(needed):
     print("(from each binade's nearest non-tie below 1/2 and its largest overshoot by the power itself)")
     failures = []
     for n, band in needed.items():
+        if not isinstance(n, int):
+            continue
         code = head_band_of_code(n)
         print(f"  n={n:<3} code {math.log2(code):5.1f}  enough {math.log2(band):5.1f}  "
               f"{'wider' if band < code else 'the same' if band == code else 'TOO NARROW'}")
@@ -341,10 +367,33 @@ def report_head_bands(needed):
     return failures
 
 
+def report_one_word_bands(needed, rows):
+    """Prints the one-word form's band at each digit count against the least that every double
+    needs, and the nearest non-tie below 1/2 against its bound; returns the failure lines: a band
+    narrower than needed misrounds a double, and one wider than needed where no non-tie comes
+    within the bound would be margin, which the code does not say it keeps."""
+    print("one-word ecvt bands, log2 in units of 2^-64: the code's (the bound), one that decides every")
+    print("double rightly (from each binade's largest overshoot by the power itself), and the nearest")
+    print("non-tie below 1/2")
+    failures = []
+    for n in range(1, ONE_WORD_MAX_DIGITS + 1):
+        code, band = one_word_band_of_code(n), needed[("one-word", n)]
+        below = [r for r in rows[("scaled ecvt", n)] if r[SIDE] < 0]
+        nearest = Fraction(below[0][T], below[0][DEN]) * (1 << 64)
+        print(f"  n={n:<3} code {math.log2(code):5.1f}  enough {math.log2(band):5.1f}  nearest below "
+              f"{math.log2(nearest):6.1f}  {'TOO NARROW' if band > code else 'needed' if nearest < band else 'MARGIN'}")
+        if band > code:
+            failures.append(f"FAIL: one-word ecvt n={n}: a band of {code} units misrounds a double; it needs {band}")
+        if nearest >= band:
+            failures.append(f"FAIL: one-word ecvt n={n}: no non-tie comes within the band, which the code calls needed")
+    return failures
+
+
 def search(pool, beyond=None):
     """Every binade's records and ties, and each head digit count's band over all binades."""
     results = pool.map(search_binade, [(b, beyond) for b in binades()], chunksize=8)
     bands = {n: 1 for n in range(HEAD_DIGITS, HEAD_MAX_DIGITS + 1)}
+    bands.update({("one-word", n): 1 for n in range(1, ONE_WORD_MAX_DIGITS + 1)})
     for _, _, found in results:
         for group, band in found.items():
             bands[group] = max(bands[group], band)
@@ -653,6 +702,7 @@ def main():
     beyond_rows = group_rows(beyond_records)
     failures = report(rows, beyond_rows)
     failures += report_head_bands(needed_bands)
+    failures += report_one_word_bands(needed_bands, rows)
     failures += report_cut(rows)
     fixtures = choose_fixtures(rows, beyond_rows)
     chosen_ties = choose_ties(ties)
