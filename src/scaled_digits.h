@@ -217,7 +217,7 @@ template <bool kFirstTry>
   // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
   if (kFirstTry && n <= kOneWordMaxDigits) {
     // Its own copy of the rounding step, whose writer then knows that n is at most 15: through one
-    // copy for both forms, ecvt of 6 digits of uniform values and prices ran 8 to 10% slower.
+    // copy for both forms, ecvt of 1 to 17 digits ran up to 4% slower.
     const OneWordProduct first = scale_one_word(v, n - 1 - d, n);
     if (!first.decided) return Outcome::undecided;
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
