@@ -136,8 +136,9 @@ struct OneWordProduct {
 // half; in between it is undecided, as every exact tie is. The band is the bound itself, and
 // needed: at every n the nearest non-ties below half lie within it, the least band that decides
 // every double (tools/near_ties.py, from each binade's largest overshoot) is the bound to a tenth
-// of a bit, and a band of 1.5 * 10^n fails the tests. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in
-// twenty of ecvt's calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
+// of a bit, and with a band of 1.5 * 10^n exact ties fail the tests, with one unit near-ties too.
+// (As one constant for every n, 2^51, the bound at 15 digits, it caught one in twenty of ecvt's
+// calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
 struct OneWordBands {
   std::uint64_t values[kOneWordMaxDigits + 1];
 };

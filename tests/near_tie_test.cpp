@@ -199,8 +199,8 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
 // The one-word form, ecvt's first try at 1 to 15 digits, whose product overshoots R by less than
 // 10^n * 2^-63 (1 + 2^-62) for its power's high word rounded up, exact or not: from below, the
 // nearest non-ties lie within that at every n, and it hands them on; from above, within its band
-// of 2 * 10^n + 1 units of 2^-64. With the band any narrower it would answer some of those below
-// half as above it.
+// of 2 * 10^n + 1 units of 2^-64. With a band of one unit it answers some of those below half as
+// above it.
 TEST(NearTies, NearTiesAtTheOneWordBound) {
   Tally tally;
   for (const NearTie &t : near_ties::kNearTies) {
