@@ -32,6 +32,10 @@ inline long long length_of(const Value &v, const Request &request) {
 // scaled: ecvt of up to kScaledMaxDigits digits, fcvt while d + ndigit <= kScaledMaxReach.
 // Inline, in src/scaled_digits.h, since it answers most short calls.
 
+// one_word: ecvt of 1 to kOneWordMaxDigits digits, the scaled path with one product where it
+// takes two, its first try there; what it leaves undecided goes to the scaled path. Inline, in
+// src/scaled_digits.h.
+
 // head: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits, the first 19 (as many as a word
 // holds) and at most one word of digits more, from the scaled path's 128-bit power up to
 // kHeadNarrowMaxDigits and the 192-bit one beyond, each digit rounded as numbers; and fcvt's
