@@ -116,7 +116,7 @@ inline Tail tail_of(std::uint64_t fraction) {
 // With T = 10^k / 2^(e + 64) the exact factor, T <= c' < T + 1 + 2^-64 and T > 2^63 - 2^-64 (as
 // c >= 2^127), so c' exceeds T by a factor below 1 + 2^-63 (1 + 2^-62), and for X < 10^n
 //     X <= Y < X + 10^n * 2^-63 (1 + 2^-62),
-// less than 2 * 10^n + 1 units of the fraction's 2^-64 (10^n * 2^-62 < 1). The point, the lift
+// less than 2 * 10^n + 1 units of the fraction's 2^-64 (2 * 10^n * 2^-62 < 1). The point, the lift
 // and the shift are the narrow form's. (Past 15 digits its band would catch one call in 900 at 16
 // digits and one in 90 at 17, each then handed on: no faster there.)
 constexpr int full_high_words() {
