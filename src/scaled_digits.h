@@ -117,8 +117,10 @@ inline Tail tail_of(std::uint64_t fraction) {
 // c >= 2^127), so c' exceeds T by a factor below 1 + 2^-63 (1 + 2^-62), and for X < 10^n
 //     X <= Y < X + 10^n * 2^-63 (1 + 2^-62),
 // less than 2 * 10^n + 1 units of the fraction's 2^-64 (2 * 10^n * 2^-62 < 1). The point, the lift
-// and the shift are the narrow form's. (Past 15 digits its band would catch one call in 900 at 16
-// digits and one in 90 at 17, each then handed on: no faster there.)
+// and the shift are the narrow form's, written again: through one helper shared with scale, g++
+// gave fcvt's routine a sixth callee-saved register, 2 instructions more a call. (Past 15 digits
+// its band would catch one call in 900 at 16 digits and one in 90 at 17, each then handed on: no
+// faster there.)
 constexpr int full_high_words() {
   int count = 0;
   for (const Pow10Entry &c : kPow10) count += c.hi == ~std::uint64_t{0} ? 1 : 0;
@@ -137,8 +139,9 @@ struct OneWordProduct {
 // needed: at every n the nearest non-ties below half lie within it, the least band that decides
 // every double (tools/near_ties.py, from each binade's largest overshoot) is the bound to a tenth
 // of a bit, and with a band of 1.5 * 10^n exact ties fail the tests, with one unit near-ties too.
-// (As one constant for every n, 2^51, the bound at 15 digits, it caught one in twenty of ecvt's
-// calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
+// A table, since made from 10^n at each call it cost 4 instructions more. (As one constant for
+// every n, 2^51, the bound at 15 digits, it caught one in twenty of ecvt's calls of 6 digits of
+// two-decimal prices, whose seventh digit is a 5.)
 struct OneWordBands {
   std::uint64_t values[kOneWordMaxDigits + 1];
 };

@@ -288,6 +288,7 @@ def head_band_needed(group, q, s, hi, D, distance):
     return max(math.floor((overshoot - distance) * (1 << 64)) + 1, 1)
 
 
+@functools.lru_cache(maxsize=None)
 def one_word_overshoot(k):
     """The factor minus 1 by which the one-word form's power, the narrow entry's high word plus one,
     exceeds 10^k: never exact."""
@@ -356,9 +357,8 @@ def report_head_bands(needed):
     print("head ecvt bands, log2 in units of 2^-64: the code's, and one that decides every double rightly")
     print("(from each binade's nearest non-tie below 1/2 and its largest overshoot by the power itself)")
     failures = []
-    for n, band in needed.items():
-        if not isinstance(n, int):
-            continue
+    for n in range(HEAD_DIGITS, HEAD_MAX_DIGITS + 1):
+        band = needed[n]
         code = head_band_of_code(n)
         print(f"  n={n:<3} code {math.log2(code):5.1f}  enough {math.log2(band):5.1f}  "
               f"{'wider' if band < code else 'the same' if band == code else 'TOO NARROW'}")
@@ -390,7 +390,8 @@ def report_one_word_bands(needed, rows):
 
 
 def search(pool, beyond=None):
-    """Every binade's records and ties, and each head digit count's band over all binades."""
+    """Every binade's records and ties, and the band that each head and one-word digit count needs
+    over all binades (keyed n and ("one-word", n))."""
     results = pool.map(search_binade, [(b, beyond) for b in binades()], chunksize=8)
     bands = {n: 1 for n in range(HEAD_DIGITS, HEAD_MAX_DIGITS + 1)}
     bands.update({("one-word", n): 1 for n in range(1, ONE_WORD_MAX_DIGITS + 1)})
