@@ -139,21 +139,28 @@ struct OneWordProduct {
 // needed: at every n the nearest non-ties below half lie within it, the least band that decides
 // every double (tools/near_ties.py, from each binade's largest overshoot) is the bound to a tenth
 // of a bit, and with a band of 1.5 * 10^n exact ties fail the tests, with one unit near-ties too.
-// A table, since made from 10^n at each call it cost 4 instructions more. (As one constant for
-// every n, 2^51, the bound at 15 digits, it caught one in twenty of ecvt's calls of 6 digits of
-// two-decimal prices, whose seventh digit is a 5.)
-struct OneWordBands {
-  std::uint64_t values[kOneWordMaxDigits + 1];
+// Both tests are one: read as a signed number the fraction is negative from 1/2 on, so it is
+// decided where it is at least 1/2 + band read so, -2^63 + band, which every fraction below 1/2
+// passes. (Tested as fraction - 1/2 against the band, 2 instructions more: ecvt of 1 to 15 digits
+// ran 1 to 2% slower.) A table of those, since made from 10^n at each call it cost 4 instructions
+// more. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in twenty of
+// ecvt's calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
+struct OneWordDecidedFrom {
+  std::int64_t values[kOneWordMaxDigits + 1];
 };
-constexpr OneWordBands make_one_word_bands() {
-  OneWordBands bands{};
-  for (int n = 0; n <= kOneWordMaxDigits; ++n) bands.values[n] = 2 * kPow10u64[n] + 1;
-  return bands;
+constexpr OneWordDecidedFrom make_one_word_decided_from() {
+  OneWordDecidedFrom from{};
+  for (int n = 0; n <= kOneWordMaxDigits; ++n) {
+    const std::uint64_t band = 2 * kPow10u64[n] + 1;
+    from.values[n] = static_cast<std::int64_t>(band) - static_cast<std::int64_t>(kHalf - 1) - 1;  // band - 2^63
+  }
+  return from;
 }
-inline constexpr OneWordBands kOneWordBands = make_one_word_bands();
+inline constexpr OneWordDecidedFrom kOneWordDecidedFrom = make_one_word_decided_from();
 
-inline std::uint64_t one_word_band(int n) {
-  return kOneWordBands.values[n];
+// (The cast wraps, as C++20 requires and every compiler that builds this does.)
+inline bool one_word_decides(std::uint64_t fraction, int n) {
+  return static_cast<std::int64_t>(fraction) >= kOneWordDecidedFrom.values[n];
 }
 
 [[gnu::always_inline]] inline OneWordProduct scale_one_word(const Value &v, int k, int n) {
@@ -163,7 +170,7 @@ inline std::uint64_t one_word_band(int n) {
   const Uint128 p = multiply(m, kPow10[k - kPow10Min].hi + 1);
   const auto shift = static_cast<unsigned>(point + 10 - 128);
   const std::uint64_t fraction = shift_right(p.hi, p.lo, shift);
-  return {{p.hi >> shift, fraction}, fraction - kHalf >= one_word_band(n)};
+  return {{p.hi >> shift, fraction}, one_word_decides(fraction, n)};
 }
 
 // Whether v reaches 10^(d+1), for its estimate d of floor(log10(v)): one comparison of order
