@@ -69,11 +69,16 @@ template <int kPairs>
 template <int kCount>
 [[gnu::always_inline]] inline void write_group_of(std::uint32_t r, char *out) {
   constexpr int kPairs = (kCount + 1) / 2;
-  const std::uint64_t y = r * kPairScale[kPairs - 1];
-  if constexpr ((kCount & 1) != 0) {
+  if constexpr (kCount == 1) {
+    *out = static_cast<char>('0' + r);  // r itself, as the pair below: through the chain, g++ masked it again
+  } else if constexpr (kCount == 2) {
+    store_pair(r, out);
+  } else if constexpr ((kCount & 1) != 0) {
+    const std::uint64_t y = r * kPairScale[kPairs - 1];
     *out = static_cast<char>('0' + (y >> 52));
     write_pairs<kPairs - 1>(y, out + 1);
   } else {
+    const std::uint64_t y = r * kPairScale[kPairs - 1];
     store_pair(y >> 52, out);
     write_pairs<kPairs - 1>(y, out + 2);
   }
@@ -218,6 +223,14 @@ constexpr std::uint64_t quotient_exact_below(std::uint64_t c, int shift, std::ui
   return (std::uint64_t{1} << shift) / (c * d - (std::uint64_t{1} << shift));
 }
 
+// The units of every pair p < 100 from the low half of p * 6554, as sixteen_digits takes them.
+constexpr bool units_from_low_half() {
+  for (std::uint32_t p = 0; p < 100; ++p) {
+    if ((((p * 6554) & 0xffff) * 10) >> 16 != p % 10) return false;
+  }
+  return true;
+}
+
 // Sixteen digits, the first in the lowest byte: a vector where there are vectors, else two
 // words in memory order (see store_in_order).
 #if EFGCVT_DIGITS_IN_VECTORS
@@ -235,10 +248,14 @@ inline SixteenDigits sixteen_digits(std::uint64_t upper, std::uint64_t lower) {
   // Both halves at once, one in each 64-bit lane, split three times by multiplications: each
   // half into two quarters below 10^4 (32-bit lanes), each quarter into two pairs below 100
   // (16-bit lanes), each pair into two digits (bytes), the first part always in the lower
-  // lane, which is the earlier in memory. Every step is exact over its lanes' range.
+  // lane, which is the earlier in memory. Every step is exact over its lanes' range. A pair's
+  // units come from the low half of the same product as its tens, not from tens * 10: for
+  // p = 10t + u < 100, p * 6554 = 65536t + 6554u + 4t, whose low half times 10 over 2^16 is
+  // u + (4u + 40t) / 65536, so u: 2 instructions fewer, and no wait for the tens.
   static_assert(quotient_exact_below(3518437209, 45, 10000) >= 100000000, "halves into quarters");
   static_assert(quotient_exact_below(5243, 19, 100) >= 10000, "quarters into pairs");
   static_assert(quotient_exact_below(6554, 16, 10) >= 100, "pairs into digits");
+  static_assert(units_from_low_half(), "and their units");
   const __m128i halves = _mm_set_epi64x(static_cast<long long>(lower), static_cast<long long>(upper));
   const __m128i quarter_high = _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi64x(3518437209)), 45);
   const __m128i quarter_low = _mm_sub_epi64(halves, _mm_mul_epu32(quarter_high, _mm_set1_epi64x(10000)));
@@ -247,7 +264,7 @@ inline SixteenDigits sixteen_digits(std::uint64_t upper, std::uint64_t lower) {
   const __m128i pair_low = _mm_sub_epi16(quarters, _mm_mullo_epi16(pair_high, _mm_set1_epi32(100)));
   const __m128i pairs = _mm_or_si128(pair_high, _mm_slli_epi32(pair_low, 16));
   const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-  const __m128i units = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i units = _mm_mulhi_epu16(_mm_mullo_epi16(pairs, _mm_set1_epi16(6554)), _mm_set1_epi16(10));
   return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(units, 8)), _mm_set1_epi8('0'));
 #else
   return {eight_digits(static_cast<std::uint32_t>(upper)), eight_digits(static_cast<std::uint32_t>(lower))};
@@ -337,6 +354,18 @@ struct HeadAndSixteen {
   write_digits(r, count, out);
 }
 
+// 10^(16 - count) for count from 0 to 16, at index count: read so, the factor below takes no
+// arithmetic on the count (2 instructions fewer; fcvt of whole numbers ran 2% faster).
+struct ToSixteenDigits {
+  std::uint64_t factor[17];
+};
+constexpr ToSixteenDigits make_to_sixteen_digits() {
+  ToSixteenDigits table{};
+  for (int count = 0; count <= 16; ++count) table.factor[count] = kPow10u64[16 - count];
+  return table;
+}
+inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
+
 // write_digits_with_room for a count known long before r, as ecvt's is: nine to sixteen digits
 // are those of r * 10^(16 - count), made and stored whole, which is fewer instructions than
 // the shift. (Where the count comes from r itself, as write_significant's does, the product
@@ -344,7 +373,7 @@ struct HeadAndSixteen {
 [[gnu::always_inline]] inline void write_count_with_room(std::uint64_t r, int count, char *out) {
 #if EFGCVT_DIGITS_IN_VECTORS
   if (count > 8 && count <= 16) {
-    store_sixteen(sixteen_digits_of(r * kPow10u64[16 - count]), out);
+    store_sixteen(sixteen_digits_of(r * kToSixteenDigits.factor[count]), out);
     return;
   }
 #endif
