@@ -70,7 +70,7 @@ template <class T>
 // tail from the rest of whole / 10^drop, ecvt of whole numbers to 6 digits ran 6% slower.)
 [[gnu::always_inline]] inline std::uint64_t rounded_by_pow10(std::uint64_t whole, int drop) {
   const std::uint64_t unit = kPow10u64[drop];
-  const std::uint64_t lowered = whole - unit / 2;
+  const std::uint64_t lowered = whole - kPowerOfTenDivisors.half[drop];
   const std::uint64_t below = divide_by_pow10(lowered, drop);
   std::uint64_t kept = below + 1;
   if (below * unit == lowered) {

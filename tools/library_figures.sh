@@ -34,7 +34,7 @@ describe() {
     kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 640 bits (widest paths of seven words on)" ;;
     kPow5u64) echo "5^0 to 5^26 (widest and exact paths)" ;;
     kPow10Low) echo "the low words of the same powers to 192 bits (head and wide paths)" ;;
-    kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word)" ;;
+    kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word), and half of each (rounding a whole number)" ;;
     kPow5) echo "5^(27j), and its index (exact path)" ;;
     kDigitPairs) echo "the digit pairs 00 to 99" ;;
     kPow10u64) echo "10^0 to 10^19 in 64 bits" ;;
