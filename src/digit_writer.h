@@ -396,16 +396,26 @@ inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
 }
 
 // write_count_with_room for a count known early that varies from call to call, as fcvt's does
-// with the value's magnitude: up to eight digits are one word stored whole, with zero bytes
-// after them to out + 8, and no code chosen by the count (write_group's jump would be
-// mispredicted); 9 to 16 as write_count_with_room writes them; 17 to 19 with the head's word.
+// with the value's magnitude. With vectors, 1 to 16 digits are the same code, the sixteen digits
+// of r * 10^(16 - count): a choice of code by the count would go either way where data spans many
+// powers of ten (fcvt(x, 2) of 1e-6 to 1e15 mispredicted 0.4 times a call between the word below
+// and the vector), and so fcvt of that data runs 12% faster than with the word for up to eight
+// digits, and fcvt(x, 6) of uniform values 4%; results of up to eight digits of a steady count
+// (prices or uniform values to 2 places) run 11% slower, the vector's chain being longer than
+// the word's. Without vectors, up to eight digits are one word stored whole, with zero bytes after
+// them to out + 8, and 9 to 16 as write_count_with_room writes them. 17 to 19 with the head's word.
 [[gnu::always_inline]] inline void write_varying_count_with_room(std::uint64_t r, int count, char *out) {
-  if (count <= 8) {
-    store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
-  } else if (count <= 16) {
+  if (count > 16) {
+    write_seventeen_to_twenty(r, count, out);
+#if EFGCVT_DIGITS_IN_VECTORS
+  } else {
+    store_sixteen(sixteen_digits_of(r * kToSixteenDigits.factor[count]), out);
+#else
+  } else if (count > 8) {
     write_count_with_room(r, count, out);
   } else {
-    write_seventeen_to_twenty(r, count, out);
+    store_in_order(eight_digits(static_cast<std::uint32_t>(r)) >> (8 * (8 - count)), out);
+#endif
   }
 }
 

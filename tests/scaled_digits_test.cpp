@@ -352,7 +352,8 @@ TEST(ScaledDigits, RadixPositionAtEveryPowerOfTen) {
 // write_digits_with_room zero bytes to sixteen from nine to sixteen digits where they are a
 // vector, else nothing past them, and write_count_with_room '0's there instead; write_significant
 // the same as write_digits_with_room, and zero bytes to eight below nine digits;
-// write_varying_count_with_room zero bytes to eight below nine, else as write_count_with_room; write_nineteen
+// write_varying_count_with_room '0's to sixteen up to sixteen digits where they are a vector, else
+// zero bytes to eight below nine and as write_count_with_room from nine; write_nineteen
 // all nineteen of a word and nothing past them.
 TEST(DigitWriter, EveryLengthAndWhatItSpills) {
   for (int length = 1; length <= 20; ++length) {
@@ -378,9 +379,9 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
       if (length <= 19) {
         std::string varying(32, '#');
         efgcvt::write_varying_count_with_room(r, length, varying.data());
-        const std::size_t spill = length <= 8 ? 8 - want.size() : vector_spill;
-        EXPECT_EQ(varying,
-                  want + std::string(spill, length <= 8 ? '\0' : '0') + std::string(32 - want.size() - spill, '#'));
+        const bool word = !EFGCVT_DIGITS_IN_VECTORS && length <= 8;
+        const std::size_t spill = word ? 8 - want.size() : EFGCVT_DIGITS_IN_VECTORS && length <= 16 ? 16 - want.size() : 0;
+        EXPECT_EQ(varying, want + std::string(spill, word ? '\0' : '0') + std::string(32 - want.size() - spill, '#'));
       }
       {
         std::string significant(32, '#');
