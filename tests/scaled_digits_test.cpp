@@ -380,7 +380,9 @@ TEST(DigitWriter, EveryLengthAndWhatItSpills) {
         std::string varying(32, '#');
         efgcvt::write_varying_count_with_room(r, length, varying.data());
         const bool word = !EFGCVT_DIGITS_IN_VECTORS && length <= 8;
-        const std::size_t spill = word ? 8 - want.size() : EFGCVT_DIGITS_IN_VECTORS && length <= 16 ? 16 - want.size() : 0;
+        const std::size_t spill = word                                       ? 8 - want.size()
+                                  : EFGCVT_DIGITS_IN_VECTORS && length <= 16 ? 16 - want.size()
+                                                                             : 0;
         EXPECT_EQ(varying, want + std::string(spill, word ? '\0' : '0') + std::string(32 - want.size() - spill, '#'));
       }
       {
