@@ -462,12 +462,15 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
 }
 
 // The bodies again, each for the one buffer whose address and size the compiler knows: the
-// checks of buf and len fold away, and the address takes no register.
-char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
+// checks of buf and len fold away, and the address takes no register. Each starts a 64-byte
+// line: starting wherever the code before it ended, ecvt ran 1 to 4% faster or slower with that
+// start's place in its line, though its own code was the same byte for byte; so every build of
+// the library lays them out alike, as the benchmarks measure them.
+[[gnu::aligned(64)]] char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
   return ecvt_into<ReturnBuffer<ecvt_result_buffer>>(value, ndigit, decpt, sign, ecvt_result_buffer, kResultSize);
 }
 
-char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
+[[gnu::aligned(64)]] char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
   return fcvt_into<ReturnBuffer<fcvt_result_buffer>>(value, ndigit, decpt, sign, fcvt_result_buffer, kResultSize);
 }
 
