@@ -70,7 +70,7 @@ template <int kCount>
 [[gnu::always_inline]] inline void write_group_of(std::uint32_t r, char *out) {
   constexpr int kPairs = (kCount + 1) / 2;
   if constexpr (kCount == 1) {
-    *out = static_cast<char>('0' + r);  // r itself, as the pair below: through the chain, g++ masked it again
+    *out = static_cast<char>('0' + r);  // r is the digit, and below the pair: the chain only masked it again
   } else if constexpr (kCount == 2) {
     store_pair(r, out);
   } else if constexpr ((kCount & 1) != 0) {
@@ -357,8 +357,9 @@ struct HeadAndSixteen {
   write_digits(r, count, out);
 }
 
-// 10^(16 - count) for count from 0 to 16, at index count: read so, the factor below takes no
-// arithmetic on the count (2 instructions fewer; fcvt of whole numbers ran 2% faster).
+// 10^(16 - count) for count from 0 to 16, at index count, for the vector's writes below: read so,
+// the factor takes no arithmetic on the count (2 instructions fewer; fcvt of whole numbers ran 2%
+// faster).
 struct ToSixteenDigits {
   std::uint64_t factor[17];
 };

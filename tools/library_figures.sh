@@ -38,7 +38,7 @@ describe() {
     kPow5) echo "5^(27j), and its index (exact path)" ;;
     kDigitPairs) echo "the digit pairs 00 to 99" ;;
     kPow10u64) echo "10^0 to 10^19 in 64 bits" ;;
-    kToSixteenDigits) echo "10^(16 - n) for n from 0 to 16, at index n (the digit writer of 9 to 16 digits)" ;;
+    kToSixteenDigits) echo "10^(16 - n) for n from 0 to 16, at index n (the vector digit writer)" ;;
     kOneWordDecidedFrom) echo "where the one-word form decides, -2^63 + 2 * 10^n + 1 for 0 to 15 digits (scaled \`ecvt\`)" ;;
     *) echo "not described yet: add it to tools/library_figures.sh" ;;
   esac
