@@ -370,6 +370,14 @@ constexpr ToSixteenDigits make_to_sixteen_digits() {
 }
 inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
 
+#if EFGCVT_DIGITS_IN_VECTORS
+// The count digits of r < 10^count, 1 <= count <= 16, as the first of the sixteen of
+// r * 10^(16 - count), stored whole: '0's follow them to out + 16.
+[[gnu::always_inline]] inline void write_first_of_sixteen(std::uint64_t r, int count, char *out) {
+  store_sixteen(sixteen_digits_of(r * kToSixteenDigits.factor[count]), out);
+}
+#endif
+
 // write_digits_with_room for a count known long before r, as ecvt's is: nine to sixteen digits
 // are those of r * 10^(16 - count), made and stored whole, which is fewer instructions than
 // the shift. (Where the count comes from r itself, as write_significant's does, the product
@@ -377,7 +385,7 @@ inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
 [[gnu::always_inline]] inline void write_count_with_room(std::uint64_t r, int count, char *out) {
 #if EFGCVT_DIGITS_IN_VECTORS
   if (count > 8 && count <= 16) {
-    store_sixteen(sixteen_digits_of(r * kToSixteenDigits.factor[count]), out);
+    write_first_of_sixteen(r, count, out);
     return;
   }
 #endif
@@ -410,7 +418,7 @@ inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
     write_seventeen_to_twenty(r, count, out);
 #if EFGCVT_DIGITS_IN_VECTORS
   } else {
-    store_sixteen(sixteen_digits_of(r * kToSixteenDigits.factor[count]), out);
+    write_first_of_sixteen(r, count, out);
 #else
   } else if (count > 8) {
     write_count_with_room(r, count, out);
