@@ -119,30 +119,31 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
   return RouteName::integer_first;
 }
 
-// ecvt's narrow form after the one-word try, out of line, counted as the routes count: it decides
-// all but ties and a few near-ties. (As a route's first try, inline in each caller of follow_route,
-// the library's text grew by 9 KB.)
-[[gnu::noinline]] Outcome narrow_after_one_word(Value v, Request request, char *buf, int *decpt) {
-  if (!one_word_serves(request)) return Outcome::declined;  // also so that its writer knows n <= 15
-  const Outcome outcome = scaled::scaled_ecvt_product<false>(v, request, buf, decpt);
+// The narrow form again, out of line, for a call whose inline try handed it on: ecvt of up to 15
+// digits after the one-word form, and of 16 to 18 and fcvt's short results after the narrow form
+// itself, which then settles a near-tie by tail_near_half rather than hand it on; counted as the
+// routes count. (As a route's first try, inline in each caller of follow_route, the library's
+// text grew by 9 KB.)
+[[gnu::noinline]] Outcome narrow_after_first_try(Value v, Request request, char *buf, int *decpt) {
+  const Outcome outcome = scaled_digits<false>(v, request, buf, decpt);
   took(outcome == Outcome::undecided ? Path::undecided : Path::scaled);
   return outcome;
 }
 
 // Every call but the short band's common case, in the routines' out-of-line rests: the
 // scaled path, whose try only the common case holds, gives way to the exact ones. (Also the
-// too-long rule's second ask, and a call with no digits or more than fit.) kAnyLength: the
-// caller may pass ecvt of up to kOneWordMaxDigits digits, as convert_any's do; the long rests
-// never do, and their code stays as it was.
-template <bool kAnyLength>
+// too-long rule's second ask, and a call with no digits or more than fit.) kMayBeShort: the
+// caller may pass a call of the scaled path's lengths; ecvt's long rest never does, and its
+// code stays as it was.
+template <bool kMayBeShort>
 [[gnu::always_inline]] inline Outcome follow_route(const Value &v, const Request &request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
     case RouteName::wide_first: return WideFirst::follow(v, request, buf, decpt);
     case RouteName::wider_first: return WiderFirst::follow(v, request, buf, decpt);
     case RouteName::widest_first: return WidestFirst::follow(v, request, buf, decpt);
     case RouteName::scaled_first:
-      if (kAnyLength) {
-        const Outcome outcome = narrow_after_one_word(v, request, buf, decpt);
+      if (kMayBeShort) {
+        const Outcome outcome = narrow_after_first_try(v, request, buf, decpt);
         if (outcome != Outcome::undecided && outcome != Outcome::declined) return outcome;
       }
       [[fallthrough]];
@@ -159,7 +160,7 @@ template <bool kAnyLength>
 // Inline, for the routines' rests that answer most calls of their lengths.
 [[gnu::always_inline]] inline Outcome convert_rare(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.room + 1 < kPathBuffer) return convert_any(v, request, buf, decpt);
-  return follow_route<false>(v, request, buf, decpt);
+  return follow_route<true>(v, request, buf, decpt);
 }
 
 // The common case's one try, inlined into each routine: the scaled path, counted as the
@@ -175,7 +176,7 @@ template <bool kAnyLength>
 // fcvt's try of the head path one place past the scaled path's reach, inline beside it: whether
 // it answered (done), counted as the routes count it.
 [[gnu::always_inline]] inline bool head_try(const Value &v, const Request &request, char *buf, int *decpt) {
-  const Outcome outcome = head_digits(v, request, buf, decpt);
+  const Outcome outcome = head_digits<true>(v, request, buf, decpt);
   if (outcome == Outcome::undecided) took(Path::undecided);
   if (outcome != Outcome::done) return false;
   took(Path::head);

@@ -9,13 +9,13 @@ namespace efgcvt {
 
 // floor(log10(2^x)) and floor(log2(10^k)) in integer arithmetic, exact over the ranges
 // below, which cover every binary exponent of a double (x = q + 52 with -1126 <= q <= 971)
-// and every power of ten in the tables. tools/pow10_table.py reads these four constants
+// and every power of ten in the tables or made from them. tools/pow10_table.py reads these four constants
 // and checks both estimates over them. The offsets keep the shifted numbers positive,
 // where a right shift is a floor in every C++ version.
 constexpr int kLog10Pow2Min = -1080;
 constexpr int kLog10Pow2Max = 1030;
 constexpr int kLog2Pow10Min = -330;
-constexpr int kLog2Pow10Max = 345;
+constexpr int kLog2Pow10Max = 512;
 
 constexpr int floor_log10_pow2(int x) {
   return ((x * 78913 + (2048 << 18)) >> 18) - 2048;

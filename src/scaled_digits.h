@@ -12,6 +12,7 @@
 
 #include "digit_writer.h"
 #include "logarithms.h"
+#include "near_half.h"
 #include "pow10_table.h"
 #include "range_check.h"
 #include "rounding.h"
@@ -103,8 +104,12 @@ inline bool exact_product_takes(const Value &v, int places) {
 // The undecided band is that one value. It is needed: every exact tie lands in it, and
 // without it the tie tests fail. No wider one is: the bound is a quarter of the
 // fraction's last unit. (tools/near_ties.py finds the nearest non-ties; some lie above half
-// within the bound, in the band, and go to an exact path, and none below half.)
+// within the bound, in the band, and none below half.) Its digits I are X's, and its tail is
+// tail_near_half's, from 10^k to kNarrowRetryWords words: R < 2 * 10^18, so that power
+// overshoots R by less than 2^61 * 2^(3 - 192) = 2^-128, below every non-tie's distance from
+// half (tools/near_ties.py checks it); the inline first try hands such a value on instead.
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+constexpr int kNarrowRetryWords = 3;
 
 // For a fraction that is not 2^63, the undecided one.
 inline Tail tail_of(std::uint64_t fraction) {
@@ -234,8 +239,12 @@ template <bool kFirstTry>
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
   }
   const Product y = scale<true>(v, n - 1 - d);
-  if (y.fraction == kHalf) return Outcome::undecided;
-  return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
+  Tail tail = tail_of(y.fraction);
+  if (y.fraction == kHalf) {
+    if (kFirstTry) return Outcome::undecided;
+    tail = tail_near_half(v.m, v.q, n - 1 - d, kNarrowRetryWords);
+  }
+  return finish_number(request, y.integer, tail, d + 1, buf, decpt);
 }
 
 // kFirstTry: the inline try, which takes the one-word form where it serves; the dispatch's
@@ -261,6 +270,7 @@ template <bool kFirstTry>
   return scaled_ecvt_product<kFirstTry>(v, request, buf, decpt);
 }
 
+template <bool kFirstTry>
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int places = request.ndigit;
   // X = v * 10^places < 2 * 10^(d + places + 1) for the estimate d: below 2 * 10^18 from here on.
@@ -275,14 +285,22 @@ template <bool kFirstTry>
   if (count >= 1 && count <= kScaledMaxDigits) {
     // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
-    if (y.fraction == kHalf) return Outcome::undecided;
-    return finish_count(request, y.integer, tail_of(y.fraction), static_cast<int>(count), buf, decpt);
+    Tail tail = tail_of(y.fraction);
+    if (y.fraction == kHalf) {
+      if (kFirstTry) return Outcome::undecided;
+      tail = tail_near_half(v.m, v.q, places, kNarrowRetryWords);
+    }
+    return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
-  if (y.fraction == kHalf) return Outcome::undecided;
-  return finish_number(request, y.integer, tail_of(y.fraction), 0, buf, decpt);
+  Tail tail = tail_of(y.fraction);
+  if (y.fraction == kHalf) {
+    if (kFirstTry) return Outcome::undecided;
+    tail = tail_near_half(v.m, v.q, places, kNarrowRetryWords);
+  }
+  return finish_number(request, y.integer, tail, 0, buf, decpt);
 }
 
 }  // namespace scaled
@@ -292,7 +310,7 @@ template <bool kFirstTry>
 template <bool kFirstTry = false>
 [[gnu::always_inline]] inline Outcome scaled_digits(const Value &value, const Request &request, char *buf, int *decpt) {
   return request.function == Function::ecvt ? scaled::scaled_ecvt<kFirstTry>(value, request, buf, decpt)
-                                            : scaled::scaled_fcvt(value, request, buf, decpt);
+                                            : scaled::scaled_fcvt<kFirstTry>(value, request, buf, decpt);
 }
 
 // Whether the first try of this request is the one-word form's.

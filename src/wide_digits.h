@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "long_power.h"
 #include "paths.h"
 
 namespace efgcvt {
@@ -83,71 +84,6 @@ inline WidePower<6> wide_power_384(int k) {
   return power;
 }
 
-static_assert(kPow10LongStep <= 27, "5^b in a word for every b below the step");
-
-// 64 w bits of 10^k for any k, from every 27th power (a table of 24 entries, where one of
-// every k would take 5 KB a word): 10^k = 10^(27 a) * 5^b * 2^b with 0 <= b < 27. The top w
-// words of 10^(27 a)'s entry, rounded up, times 5^b, and the top 64 w bits of that product,
-// rounded up again. Each rounding adds less than one unit in the last of 64 w bits, whose top
-// bit is set: the power exceeds 10^k by a factor below (1 + 2^(1 - 64 w))^2 < 1 + 2^(3 - 64 w).
-// Where 5^k is below 2^(64 w), 10^k to 64 w bits is exact and so is each step.
-// tools/pow10_table.py works out every power as this code does, and checks the bound, the top
-// bit and that the second rounding never carries. The words come one at a time, low first,
-// for the product with m, so that the power is never held whole.
-template <int kWords>
-class LongPower {
- public:
-  explicit LongPower(int k)
-      : LongPower(k, (k + kPow10LongStep * -kPow10LongMin) / kPow10LongStep + kPow10LongMin) {}  // a = floor(k / 27)
-
-  // Word i of the power; called for i = 0, 1, ... in turn, each word of the product with 5^b
-  // made as it is needed.
-  std::uint64_t word(int i) {
-    const std::uint64_t above = i + 1 < kWords ? products_.next(entry_[i + 1]) : products_.carry();
-    std::uint64_t word = shift_right(above, below_, shift_);
-    if (i == 0) word += ((below_ << 1) << (63 - shift_)) != 0 ? 1 : 0;  // the bits shifted out
-    below_ = above;
-    return word;
-  }
-
-  // The power is its words * 2^exponent().
-  [[nodiscard]] int exponent() const {
-    return exponent_;
-  }
-
- private:
-  // 10^k = 10^(27 a) * 5^b * 2^b, b = k - 27 a.
-  LongPower(int k, int a)
-      : entry_(kPow10Long[a - kPow10LongMin].words + (kPow10LongWords - kWords)),
-        products_(kPow5u64.values[k - kPow10LongStep * a], kPow5u64.values[k - kPow10LongStep * a] & inexact_mask(a)),
-        // The product's bits over 64 w: log2 of 10^k over 10^(27 a) 2^b, in whole bits.
-        shift_(static_cast<unsigned>(floor_log2_pow10(k) - floor_log2_pow10(kPow10LongStep * a) -
-                                     (k - kPow10LongStep * a))),
-        exponent_(floor_log2_pow10(k) - (64 * kWords - 1)) {
-    static_assert(kWords <= kPow10LongWords, "the table's words");
-    below_ = products_.next(entry_[0]);
-  }
-
-  // All ones where the words below the top w are not all 0, without a branch (a varies from
-  // call to call): 10^(27 a) is exact in them just where 5^(27 a) is below 2^(64 w), that is
-  // floor(log2(10^(27 a))) - 27 a < 64 w.
-  static std::uint64_t inexact_mask(int a) {
-    if constexpr (kWords == kPow10LongWords) {
-      return 0;  // no words below: the entry is rounded up already
-    } else {
-      const unsigned negative = static_cast<unsigned>(a) >> 31;
-      const unsigned long_five = floor_log2_pow10(kPow10LongStep * a) - kPow10LongStep * a >= 64 * kWords ? 1U : 0U;
-      return 0 - static_cast<std::uint64_t>(negative | long_five);
-    }
-  }
-
-  const std::uint64_t *entry_;
-  WordProducts products_;
-  unsigned shift_;
-  std::uint64_t below_ = 0;
-  int exponent_;
-};
-
 // The power of a form of w words: from a table of every k for 2, 3, 5 and 6 words, held whole;
 // from every 27th k for more, word by word. Both are read by word_of and exponent_of.
 template <int kWords>
@@ -161,7 +97,7 @@ auto power_of(int k) {
   } else if constexpr (kWords == 6) {
     return wide_power_384(k);
   } else {
-    return LongPower<kWords>(k);
+    return LongPower(k, kWords);
   }
 }
 
@@ -169,16 +105,14 @@ template <int kWords>
 std::uint64_t word_of(const WidePower<kWords> &power, int i) {
   return power.words[i];
 }
-template <int kWords>
-std::uint64_t word_of(LongPower<kWords> &power, int i) {
+inline std::uint64_t word_of(LongPower &power, int i) {
   return power.word(i);
 }
 template <int kWords>
 int exponent_of(const WidePower<kWords> &power) {
   return power.exponent;
 }
-template <int kWords>
-int exponent_of(const LongPower<kWords> &power) {
+inline int exponent_of(const LongPower &power) {
   return power.exponent();
 }
 
@@ -319,6 +253,19 @@ template <int kWords>
   return y;
 }
 
+// The tail after a form's digits, from the top word of its fraction: tail_of's, or, in the form's
+// band [2^63 - below, 2^63 + band), where its digits floor(Y_j) are X_j's but the side of half is
+// in doubt, tail_near_half's from a power of one word more than the form's, with s = n - 1 - d.
+// One word more suffices for every form: a form of w words serves n digits only where 10^n <
+// 2^(64 w - 18), so the retry's bound 2 * 10^n * 2^(3 - 64 (w + 1)) is below 2^-78, and
+// tools/near_ties.py checks that every non-tie below half lies farther than that at each n.
+template <int kWords>
+[[gnu::always_inline]] inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t band,
+                                                 std::uint64_t below, int s) {
+  if (top - (kHalf - below) < band + below) return tail_near_half(v.m, v.q, s, kWords + 1);
+  return tail_of(top);
+}
+
 // The head path's forms: ecvt of n digits, kHeadDigits <= n <= kHeadMaxDigits, the head and at
 // most one word of digits after it, from the 128-bit power up to kHeadNarrowMaxDigits digits
 // and the 192-bit one beyond. Its n digits round X_j = X * 10^j, j = n - 19, X_j < 10^n, and
@@ -350,7 +297,9 @@ static_assert(head_band(2, kHeadDigits) == 2 && head_band(2, kHeadNarrowMaxDigit
                   head_band(3, kHeadNarrowMaxDigits + 1) == 1 && head_band(3, kHeadMaxDigits) == 1,
               "the bands that the head path's comment states");
 
-template <int kWords>
+// kInlineTry: the try inline in fcvt's routine, which hands a value in its band on rather than
+// settle it there by a call.
+template <int kWords, bool kInlineTry>
 [[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
                                                 int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
@@ -358,16 +307,18 @@ template <int kWords>
   if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
   if (kWords == 2 && n == kHeadDigits) {  // the head alone
     const std::uint64_t top = y.fraction[kWords - 1];
-    if (top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
-    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail_of(top), n, buf, decpt);
-    return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
+    if (kInlineTry && top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
+    const Tail tail = tail_from_top<kWords>(v, top, head_band(kWords, kHeadDigits), 0, n - 1 - d);
+    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail, n, buf, decpt);
+    return finish_number(request, y.integer, tail, d + 1, buf, decpt);
   }
   // One word of digits more: what carries out of the fraction times 10^step.
   const int step = n - kHeadDigits;
   const std::uint64_t rest = multiply_words(y.fraction, kWords, kPow10u64[step]);
   const std::uint64_t top = y.fraction[kWords - 1];
-  if (top - kHalf < head_band(kWords, n)) return Outcome::undecided;
-  return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
+  if (kInlineTry && top - kHalf < head_band(kWords, n)) return Outcome::undecided;
+  const Tail tail = tail_from_top<kWords>(v, top, head_band(kWords, n), 0, n - 1 - d);
+  return finish_head_and_rest(request, y.integer, rest, step, tail, d + 1, buf, decpt);
 }
 
 // The passes of a form that cuts its fraction, the one with kLeft passes to go and those after
@@ -440,9 +391,8 @@ template <int kWords>
   // Only the 192-bit form's lengths start at the head's, and reach one pass.
   if (kWords == 3 && n == kHeadDigits) {
     // The head alone: rounded as a number, by the one rule, and written once.
-    const std::uint64_t top = fraction[kWords - 1];
-    if (top - kHalf < Form::kMargin) return Outcome::undecided;
-    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+    const Tail tail = tail_from_top<kWords>(v, fraction[kWords - 1], Form::kMargin, 0, n - radix_position);
+    return finish_number(request, integer, tail, radix_position, buf, decpt);
   }
   if (kWords == 3 && n <= kHeadDigits + kBlockDigits) {
     // One pass: the digits after the head carry out of the fraction times 10^step. (No
@@ -450,9 +400,8 @@ template <int kWords>
     const int step = n - kHeadDigits;
     write_digits_apart(multiply_words(fraction, kWords, kPow10u64[step]), step, buf + kHeadDigits);
     write_nineteen(integer, buf);
-    const std::uint64_t top = fraction[kWords - 1];
-    if (top - kHalf < Form::kMargin) return Outcome::undecided;
-    return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
+    const Tail tail = tail_from_top<kWords>(v, fraction[kWords - 1], Form::kMargin, 0, n - radix_position);
+    return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step.
@@ -460,9 +409,8 @@ template <int kWords>
   const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
   write_digits_of_passes<kWords, kMaxPasses>(fraction, integer, n, passes, last_step, buf);
-  const std::uint64_t top = fraction[kWords - 1];
-  if (top - (kHalf - Form::kBelow) < Form::kMargin + Form::kBelow) return Outcome::undecided;
-  return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
+  const Tail tail = tail_from_top<kWords>(v, fraction[kWords - 1], Form::kMargin, Form::kBelow, n - radix_position);
+  return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
 }
 
 }  // namespace wide_form
@@ -473,17 +421,18 @@ template <int kWords>
 // the routines of those calls, which give it no others; yet its checks stay, as what it
 // declines tells the compiler the range of the digit count (without them 32 to 38 digits ran 5
 // to 8% slower).
+template <bool kInlineTry = false>
 [[gnu::always_inline]] inline Outcome head_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.function == Function::fcvt) {
     const int d = scaled::exact_log10(v);
     if (static_cast<long long>(d) + 1 + request.ndigit != wide_form::kHeadDigits) return Outcome::declined;
-    return wide_form::head_form<2>(v, request, wide_form::kHeadDigits, d, buf, decpt);
+    return wide_form::head_form<2, kInlineTry>(v, request, wide_form::kHeadDigits, d, buf, decpt);
   }
   const int n = request.ndigit;
   if (n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
   const int d = scaled::exact_log10_by_branch(v);
-  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2>(v, request, n, d, buf, decpt);
-  return wide_form::head_form<3>(v, request, n, d, buf, decpt);
+  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2, kInlineTry>(v, request, n, d, buf, decpt);
+  return wide_form::head_form<3, kInlineTry>(v, request, n, d, buf, decpt);
 }
 
 // The 192-bit form, inline: the dispatch's first try for fcvt's results of 19 to 52 digits and

@@ -43,16 +43,16 @@ struct PathShare {
   double tolerance;
 };
 constexpr PathShare kPathShares[] = {
-    {efgcvt::Path::special, "special", 0.24, 0.1},       // 0.22 to 0.25 over the shards
-    {efgcvt::Path::one_word, "one-word", 20.77, 2.0},    // 20.70 to 20.82
-    {efgcvt::Path::scaled, "scaled", 41.37, 3.0},        // 41.23 to 41.46
-    {efgcvt::Path::head, "head", 5.88, 1.0},             // 5.80 to 5.93
-    {efgcvt::Path::wide, "wide", 2.09, 0.5},             // 2.05 to 2.13
-    {efgcvt::Path::wider, "wider", 1.67, 0.5},           // 1.63 to 1.75
-    {efgcvt::Path::widest, "widest", 1.34, 0.5},         // 1.30 to 1.36
-    {efgcvt::Path::undecided, "undecided", 0.11, 0.04},  // 0.093 to 0.125
-    {efgcvt::Path::integer, "integer", 9.94, 1.5},       // 9.84 to 10.04
-    {efgcvt::Path::exact, "exact", 16.71, 3.0},          // 16.54 to 16.83
+    {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
+    {efgcvt::Path::one_word, "one-word", 20.76, 2.0},     // 20.70 to 20.82
+    {efgcvt::Path::scaled, "scaled", 42.05, 3.0},         // 41.89 to 42.14
+    {efgcvt::Path::head, "head", 5.90, 1.0},              // 5.82 to 5.95
+    {efgcvt::Path::wide, "wide", 2.10, 0.5},              // 2.06 to 2.13
+    {efgcvt::Path::wider, "wider", 1.67, 0.5},            // 1.63 to 1.75
+    {efgcvt::Path::widest, "widest", 1.35, 0.5},          // 1.30 to 1.36
+    {efgcvt::Path::undecided, "undecided", 0.053, 0.02},  // 0.048 to 0.060
+    {efgcvt::Path::integer, "integer", 9.72, 1.5},        // 9.64 to 9.82
+    {efgcvt::Path::exact, "exact", 16.25, 3.0},           // 16.10 to 16.34
 };
 
 const PathShare *row_of(std::size_t path) {

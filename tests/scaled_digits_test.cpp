@@ -121,8 +121,11 @@ std::vector<Tie> ties() {
   return out;
 }
 
-// ecvt of a whole number below 2^64 is rounded from its own digits, exactly, ties too.
-TEST(ScaledDigits, ExactTiesAreHandedToAnExactPathUnlessWholeBelow2To64) {
+// ecvt of a whole number below 2^64 is rounded from its own digits, exactly, ties too; every
+// other tie lands on the narrow form's one undecided fraction, 2^63, where the tie test settles
+// it rather than an exact path. (The inline first try hands it on instead: the one-word form's
+// test below holds that.)
+TEST(ScaledDigits, ExactTiesAreSettledByTheTieTest) {
   const std::vector<Tie> cases = ties();
   ASSERT_GT(cases.size(), 100U);
   int whole = 0;
@@ -131,11 +134,11 @@ TEST(ScaledDigits, ExactTiesAreHandedToAnExactPathUnlessWholeBelow2To64) {
     if (t.ecvt_ndigit <= efgcvt::kScaledMaxDigits) {
       const bool own_digits = t.value < 0x1p64 && t.value == std::floor(t.value);
       whole += own_digits ? 1 : 0;
-      EXPECT_EQ(scaled_matches_reference(e), own_digits ? Outcome::done : Outcome::undecided) << describe(e);
+      EXPECT_EQ(scaled_matches_reference(e), Outcome::done) << describe(e);
     }
     routine_matches_reference(e);
     const Call f{t.value, Routine::fcvt, t.fcvt_ndigit};
-    EXPECT_NE(scaled_matches_reference(f), Outcome::done) << describe(f);
+    EXPECT_NE(scaled_matches_reference(f), Outcome::undecided) << describe(f);
     routine_matches_reference(f);
   }
   EXPECT_GT(whole, 40);
@@ -283,7 +286,9 @@ std::string reference_ecvt(double value, int n) {
   return want.digits + " " + std::to_string(want.decpt);
 }
 
-TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
+// Ties land in each form's band, where the tie test settles them: the form answers, rounded
+// half to even, as it answers their neighbours one ulp either side.
+TEST(ScaledDigits, WideTiesAreSettledByTheTieTestAndTheirNeighboursDecided) {
   int ties[3] = {0, 0, 0};
   for (const double j : {1.0, 3.0, 12345.0, 9007199254740991.0}) {
     for (int e = 1; e <= 260; ++e) {
@@ -292,7 +297,7 @@ TEST(ScaledDigits, WideTiesAreHandedOnAndTheirNeighboursDecided) {
       if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWidestMaxDigits) continue;
       const Path form = wide_form_of(n);
       ++ties[form == Path::wide || form == Path::head ? 0 : form == Path::wider ? 1 : 2];
-      wide(value, n, Outcome::undecided);
+      EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n));
       for (const double toward : {0.0, HUGE_VAL}) {
         const double neighbour = std::nextafter(value, toward);
         EXPECT_EQ(wide(neighbour, n, Outcome::done), reference_ecvt(neighbour, n));

@@ -31,7 +31,7 @@ describe() {
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
     kPow10WiderLow) echo "the low two words of the powers 10^-290 to 10^342 to 320 bits (wider path)" ;;
     kPow10WidestLow) echo "the low words of the same powers to 384 bits but 10^0 to 10^137, whose are 0 (six-word widest path)" ;;
-    kPow10Long) echo "every 27th power, 10^-297 to 10^324, to 640 bits (widest paths of seven words on)" ;;
+    kPow10Long) echo "every 27th power, 10^-324 to 10^486, to 704 bits (widest paths of seven words on, retries of near-ties)" ;;
     kPow5u64) echo "5^0 to 5^26 (widest and exact paths)" ;;
     kPow10Low) echo "the low words of the same powers to 192 bits (head and wide paths)" ;;
     kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word), and half of each (rounding a whole number)" ;;

@@ -6,9 +6,9 @@ Each entry of the narrow table is c_k = ceil(10^k / 2^e_k), with e_k = floor(log
 so that 2^127 <= c_k < 2^128: 10^k to 128 bits, rounded up. A second table holds the low word
 of each power to 192 bits, whose top 128 bits are c_k or one less, and a third the low two
 words of each power to 320 bits, whose top 192 bits are the 192-bit power or one less. A
-fourth holds every 27th power to 64 * kWidestMaxWords bits, from which the widest forms make
-any power to 64 * kWidestMinWords to 64 * kWidestMaxWords bits: the script works each of those out as the code does and
-checks what the code's comment claims of it.
+fourth holds every 27th power to 64 * (kWidestMaxWords + 1) bits, from which the widest forms
+and the retries of undecided values make any power to 3 to kWidestMaxWords + 1 words: the script
+works each of those out as the code does and checks what the code's comment claims of it.
 `--check` compares with the committed file instead of writing it."""
 import math
 import re
@@ -132,6 +132,7 @@ def check_estimates():
     every table entry and every binary exponent of a double (x = q + 52, -1126 <= q <= 971)."""
     lo, hi = RANGES["kLog2Pow10Min"], RANGES["kLog2Pow10Max"]
     assert lo <= K_MIN and K_MAX <= hi, "the powers' range"
+    assert lo <= LONG_STEP * LONG_MIN and LONG_K_MAX <= hi, "the long powers' and the retries' range"
     for k in range(lo, hi + 1):
         assert floor_log2_pow10(k) == exact_floor_log2_pow10(k), k
     lo, hi = RANGES["kLog10Pow2Min"], RANGES["kLog10Pow2Max"]
@@ -189,9 +190,9 @@ def widest_low_words():
 
 # The widest forms' powers, every LONG_STEP-th one to LONG_WORDS words, rounded up: 10^k for
 # any k is then one of them times 10^b = 5^b 2^b, 0 <= b < LONG_STEP, 5^b below 2^61. Their
-# k = 18 - d, d the exact floor(log10 v), -324 <= d <= 308.
+# k = 18 - d, d the exact floor(log10 v), -324 <= d <= 308; the retry of a value that a form
+# leaves undecided takes the k of any form, the narrow table's K_MIN to K_MAX among them.
 LONG_STEP = 27
-LONG_MIN, LONG_MAX = (18 - 308) // LONG_STEP, (18 + 324) // LONG_STEP
 
 
 def widest_words(name):
@@ -201,11 +202,27 @@ def widest_words(name):
     return int(m.group(1))
 
 
-LONG_WORDS = widest_words("kWidestMaxWords")  # as many as the widest form takes
+LONG_WORDS = widest_words("kWidestMaxWords") + 1  # the widest form's, and one more for its retry
+RETRY_MIN_WORDS = 3  # the narrow form's retry: one word more than its 128 bits
+
+
+def widest_max_digits(words):
+    """The most digits that the widest form of this many words takes: 10^n < 2^(64 w - 18)."""
+    n = 0
+    while (10 ** (n + 1)).bit_length() - 1 < 64 * words - 18:
+        n += 1
+    return n
+
+
+# A retry scales R = v 10^s for s = n - 1 - d (ecvt of n digits, n up to the widest form's, and
+# d >= -324) or s = ndigit (fcvt, from K_MIN on).
+RETRY_K_MAX = widest_max_digits(LONG_WORDS - 1) - 1 + 324
+LONG_K_MIN, LONG_K_MAX = min(K_MIN, 18 - 308), max(RETRY_K_MAX, 18 + 324)
+LONG_MIN, LONG_MAX = LONG_K_MIN // LONG_STEP, LONG_K_MAX // LONG_STEP
 
 
 def long_power(k, words):
-    """10^k to 64 words bits as src/wide_digits.h's LongPower makes it, and its exponent."""
+    """10^k to 64 words bits as src/long_power.h's LongPower makes it, and its exponent."""
     a = k // LONG_STEP  # floors, as the code's offset division does
     b = k - LONG_STEP * a
     full = entry(LONG_STEP * a, 64 * LONG_WORDS)
@@ -223,11 +240,11 @@ def long_power(k, words):
 
 
 def check_long_powers():
-    """Every power that the widest forms use is at or above 10^k, by a factor below
-    1 + 2^(3 - 64 w), and exact where 5^k is below 2^(64 w)."""
+    """Every power that the widest forms and the retries use is at or above 10^k, by a factor
+    below 1 + 2^(3 - 64 w), and exact where 5^k is below 2^(64 w)."""
     checked = 0
-    for words in range(widest_words("kWidestMinWords"), LONG_WORDS + 1):
-        for k in range(18 - 308, 18 + 324 + 1):
+    for words in range(RETRY_MIN_WORDS, LONG_WORDS + 1):
+        for k in range(LONG_K_MIN, LONG_K_MAX + 1):
             power, e = long_power(k, words)
             num, den = (power << max(e, 0)) * 10**max(-k, 0), (1 << max(-e, 0)) * 10**max(k, 0)
             excess = Fraction(num, den) - 1  # power * 2^e / 10^k - 1

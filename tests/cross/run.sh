@@ -27,7 +27,7 @@ processors=(
   "i386:--target=i686-linux-gnu:ld.lld:qemu-i386"
   "ppc:--target=powerpc-linux-gnu:ld.lld:qemu-ppc"
 )
-engine_sources=(cvt_r rounding wide_digits integer_digits exact_digits)
+engine_sources=(cvt_r rounding wide_digits near_half integer_digits exact_digits)
 flags=(-std=c++17 -O3 -ffreestanding -nostdinc++ -nostdlibinc -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-stack-protector -fno-pic -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror
   -I"$source_dir/tests/cross/standin" -I"$source_dir/src")

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The tie test and the wider product that settle a value which a scaled form left undecided.
+#include "near_half.h"
+
+#include "long_power.h"
+#include "paths.h"
+#include "range_check.h"
+#include "wide_arithmetic.h"
+#include "wide_digits.h"
+
+namespace efgcvt {
+
+// s runs from fcvt's least places at the narrow form, kPow10Min, to ecvt's longest form's digits
+// less one less the least floor(log10 v), and the long table makes every power between.
+static_assert(kPow10LongStep * kPow10LongMin <= kPow10Min &&
+                  kPow10LongStep * (kPow10LongMax + 1) > kWidestMaxDigits - 1 - scaled::kMinEstimate,
+              "a power for every retry");
+
+namespace {
+
+// Whether 5^t divides m, with no division (which some processors make a library call): dividing
+// a multiple of 5 by it exactly is multiplying by 5's inverse modulo 2^64, and that product is at
+// most (2^64 - 1) / 5 just where 5 divides. m < 2^53 < 5^23 stops the loop within 23 steps.
+bool divisible_by_pow5(std::uint64_t m, int t) {
+  constexpr std::uint64_t kInverseOfFive = 0xcccccccccccccccdULL;
+  static_assert(kInverseOfFive * 5 == 1, "5's inverse modulo 2^64");
+  for (; t > 0; --t) {
+    m *= kInverseOfFive;
+    if (m > ~std::uint64_t{0} / 5) return false;
+  }
+  return true;
+}
+
+// 2R = m 5^s 2^(q + s + 1) is an odd integer just where m has exactly -(q + s + 1) factors of
+// two and, for s < 0, 5^-s divides m.
+bool is_tie(std::uint64_t m, int q, int s) {
+  const int twos = q + s + 1;
+  if (twos > 0 || __builtin_ctzll(m) != -twos) return false;
+  return s >= 0 || divisible_by_pow5(m, -s);
+}
+
+}  // namespace
+
+Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
+  if (is_tie(m, q, s)) return Tail::half;
+  // The power's words, least significant first: the narrow form's from the 192-bit table where it
+  // has 10^s (one rounding, no products), any other from every 27th power.
+  std::uint64_t power[kPow10LongWords];
+  int exponent;
+  if (words == 3 && s >= kPow10WideMin) {
+    const wide_form::WidePower<3> wide = wide_form::wide_power_192(s);
+    for (int i = 0; i < 3; ++i) power[i] = wide.words[i];
+    exponent = wide.exponent;
+  } else {
+    LongPower long_power(s, words);
+    for (int i = 0; i < words; ++i) power[i] = long_power.word(i);
+    exponent = long_power.exponent();
+  }
+  // R's half bit, the bit just below the point of m * power, in word half_bit / 64 of the
+  // product: no word above that one is needed, and each below carries into it. With m * power
+  // in [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies
+  // 130 to 64 words + 56 bits up: the half bit's word is the product's top one at most.
+  const int half_bit = -(q + exponent) - 1;
+  EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
+  WordProducts product(m);
+  std::uint64_t word = 0;
+  for (int i = 0; i <= half_bit / 64; ++i) word = i < words ? product.next(power[i]) : product.carry();
+  return ((word >> (half_bit % 64)) & 1) != 0 ? Tail::above_half : Tail::below_half;
+}
+
+}  // namespace efgcvt
