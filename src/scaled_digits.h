@@ -239,11 +239,8 @@ template <bool kFirstTry>
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
   }
   const Product y = scale<true>(v, n - 1 - d);
-  Tail tail = tail_of(y.fraction);
-  if (y.fraction == kHalf) {
-    if (kFirstTry) return Outcome::undecided;
-    tail = tail_near_half(v.m, v.q, n - 1 - d, kNarrowRetryWords);
-  }
+  if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
+  const Tail tail = y.fraction == kHalf ? tail_near_half(v.m, v.q, n - 1 - d, kNarrowRetryWords) : tail_of(y.fraction);
   return finish_number(request, y.integer, tail, d + 1, buf, decpt);
 }
 
@@ -285,21 +282,15 @@ template <bool kFirstTry>
   if (count >= 1 && count <= kScaledMaxDigits) {
     // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
-    Tail tail = tail_of(y.fraction);
-    if (y.fraction == kHalf) {
-      if (kFirstTry) return Outcome::undecided;
-      tail = tail_near_half(v.m, v.q, places, kNarrowRetryWords);
-    }
+    if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
+    const Tail tail = y.fraction == kHalf ? tail_near_half(v.m, v.q, places, kNarrowRetryWords) : tail_of(y.fraction);
     return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
-  Tail tail = tail_of(y.fraction);
-  if (y.fraction == kHalf) {
-    if (kFirstTry) return Outcome::undecided;
-    tail = tail_near_half(v.m, v.q, places, kNarrowRetryWords);
-  }
+  if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
+  const Tail tail = y.fraction == kHalf ? tail_near_half(v.m, v.q, places, kNarrowRetryWords) : tail_of(y.fraction);
   return finish_number(request, y.integer, tail, 0, buf, decpt);
 }
 
