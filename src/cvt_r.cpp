@@ -220,6 +220,12 @@ template <bool kMayBeShort>
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
   if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
+  if (v.kind == Class::finite && ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer) {
+    // What the common case's inline try hands on, a value near a tie: the narrow form, which
+    // settles it, with none of the general route's steps.
+    (void)narrow_after_first_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+    return 0;
+  }
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
 }
 
