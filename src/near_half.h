@@ -19,7 +19,7 @@ namespace efgcvt {
 // form, every double's R < 2 * 10^n lies farther from half, below it, than 2 * 10^n *
 // 2^(3 - 64 words), so this decides every double. Out of line, and from the value's bits: the
 // forms meet such values rarely.
-Tail tail_near_half(std::uint64_t m, int q, int s, int words);
+[[gnu::cold]] Tail tail_near_half(std::uint64_t m, int q, int s, int words);
 
 }  // namespace efgcvt
 
