@@ -31,27 +31,31 @@ int decpt;
 int sign;
 
 // Each returns something of its result, so that none of the work can be dropped.
-long library_ecvt(double v, int ndigit) {
+long library_ecvt(double v, int ndigit, int /*zeros*/) {
   return ecvt(v, ndigit, &decpt, &sign)[0] + decpt;
 }
-long library_fcvt(double v, int ndigit) {
+long library_fcvt(double v, int ndigit, int /*zeros*/) {
   return fcvt(v, ndigit, &decpt, &sign)[0] + decpt;
 }
-long to_chars_scientific(double v, int precision) {
-  return std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, precision).ptr - text;
+// For fcvt to places left of the point, the peer writes the zeros that fcvt writes after its digits, down to the
+// point, so that both make the same text.
+long to_chars_scientific(double v, int precision, int zeros) {
+  char *end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, precision).ptr;
+  std::memset(end, '0', static_cast<std::size_t>(zeros));
+  return end + zeros - text;
 }
-long to_chars_fixed(double v, int precision) {
+long to_chars_fixed(double v, int precision, int /*zeros*/) {
   return std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision).ptr - text;
 }
 
-using Convert = long (*)(double, int);
+using Convert = long (*)(double, int, int);
 
 // Nanoseconds per call over count calls of one input. A template, so that the loop calls the routine directly, as a
 // program does, with no call through a pointer in the time.
 template <Convert convert>
-double batch_nanoseconds(double v, int argument, int count) {
+double batch_nanoseconds(double v, int argument, int zeros, int count) {
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(convert(v, argument));
+  for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(convert(v, argument, zeros));
   benchmark::ClobberMemory();
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / count;
 }
@@ -63,6 +67,7 @@ struct Call {
   int precision;  // to_chars's
   bool fixed;     // to_chars's format: fixed, or scientific
   int kept;       // how many significant digits the rounding keeps: 0 or fewer where fcvt rounds left of v
+  int zeros;      // the zeros that fcvt writes after its digits, for places left of the point: the peer's too
   double ours_ns = std::numeric_limits<double>::infinity();
   double peer_ns = std::numeric_limits<double>::infinity();
 };
@@ -83,7 +88,7 @@ int decimal_exponent(double v) {
 }
 
 Call ecvt_call(double v, int ndigit) {
-  return {v, true, ndigit, ndigit - 1, false, ndigit};
+  return {v, true, ndigit, ndigit - 1, false, ndigit, 0};
 }
 
 // fcvt to ndigit places keeps d + ndigit + 1 digits (d = floor(log10 v)), the peer the same: to_chars's fixed format
@@ -91,8 +96,8 @@ Call ecvt_call(double v, int ndigit) {
 // at the same digit (at the first digit, where even that is left of v's first one).
 Call fcvt_call(double v, int ndigit) {
   const int kept = decimal_exponent(v) + ndigit + 1;
-  if (ndigit >= 0) return {v, false, ndigit, ndigit, true, kept};
-  return {v, false, ndigit, std::max(kept - 1, 0), false, kept};
+  if (ndigit >= 0) return {v, false, ndigit, ndigit, true, kept, 0};
+  return {v, false, ndigit, std::max(kept - 1, 0), false, kept, -ndigit};
 }
 
 // Every fixture as it is, and each ecvt fixture also as the fcvt call that rounds at the same digit.
@@ -134,7 +139,7 @@ Digits ours_digits(const Call &call) {
 }
 
 Digits peer_digits(const Call &call) {
-  const long length = (call.fixed ? to_chars_fixed : to_chars_scientific)(call.value, call.precision);
+  const long length = (call.fixed ? to_chars_fixed : to_chars_scientific)(call.value, call.precision, 0);
   std::string written(text, static_cast<std::size_t>(length));
   if (call.fixed) {
     const std::size_t point = written.find('.');
@@ -177,13 +182,16 @@ void measure(std::vector<Call> &calls, const Schedule &schedule) {
       const auto ours = call.is_ecvt ? batch_nanoseconds<library_ecvt> : batch_nanoseconds<library_fcvt>;
       const auto peer = call.fixed ? batch_nanoseconds<to_chars_fixed> : batch_nanoseconds<to_chars_scientific>;
       // Untimed, to train both on this input.
-      ours(call.value, call.ndigit, schedule.batch);
-      peer(call.value, call.precision, schedule.batch);
+      ours(call.value, call.ndigit, 0, schedule.batch);
+      peer(call.value, call.precision, call.zeros, schedule.batch);
       for (int round = 0; round < schedule.rounds; ++round) {
         const bool ours_first = (order() & 1U) != 0;
-        if (!ours_first) call.peer_ns = std::min(call.peer_ns, peer(call.value, call.precision, schedule.batch));
-        call.ours_ns = std::min(call.ours_ns, ours(call.value, call.ndigit, schedule.batch));
-        if (ours_first) call.peer_ns = std::min(call.peer_ns, peer(call.value, call.precision, schedule.batch));
+        if (!ours_first) {
+          call.peer_ns = std::min(call.peer_ns, peer(call.value, call.precision, call.zeros, schedule.batch));
+        }
+        call.ours_ns = std::min(call.ours_ns, ours(call.value, call.ndigit, 0, schedule.batch));
+        if (ours_first)
+          call.peer_ns = std::min(call.peer_ns, peer(call.value, call.precision, call.zeros, schedule.batch));
       }
     }
   }
@@ -214,6 +222,16 @@ void print_group(const std::string &name, std::vector<const Call *> group, std::
   }
 }
 
+// Every input whose ratio passes above, slowest first: where the time goes.
+void print_above(std::vector<const Call *> calls, double above) {
+  std::sort(calls.begin(), calls.end(), [](const Call *a, const Call *b) { return ratio(*a) > ratio(*b); });
+  for (const Call *call : calls) {
+    if (ratio(*call) <= above) break;
+    std::printf("  %.3f  %s(%a, %d): %.1f, %.1f\n", ratio(*call), call->is_ecvt ? "ecvt" : "fcvt", call->value,
+                call->ndigit, call->ours_ns, call->peer_ns);
+  }
+}
+
 void print_groups(const std::vector<Call> &calls, std::FILE *tsv) {
   std::printf("%-14s %6s %7s %7s %5s  %s\n", "group", "inputs", "median", "worst", ">1.0",
               "worst input: this library's ns, to_chars's ns");
@@ -237,13 +255,16 @@ void print_groups(const std::vector<Call> &calls, std::FILE *tsv) {
 int main(int argc, char **argv) {
   Schedule schedule{3, 7, 128};
   const char *tsv_path = nullptr;
+  double above = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       schedule = {1, 1, 4};  // keeps the program working, measures nothing much
     } else if (std::strcmp(argv[i], "--tsv") == 0 && i + 1 < argc) {
       tsv_path = argv[++i];
+    } else if (std::strcmp(argv[i], "--above") == 0 && i + 1 < argc) {
+      above = std::strtod(argv[++i], nullptr);
     } else {
-      std::fputs("usage: efgcvt_near_tie_bench [--quick] [--tsv FILE]\n", stderr);
+      std::fputs("usage: efgcvt_near_tie_bench [--quick] [--tsv FILE] [--above RATIO]\n", stderr);
       return 2;
     }
   }
@@ -272,5 +293,11 @@ int main(int argc, char **argv) {
   if (tsv_path != nullptr && tsv == nullptr) std::fprintf(stderr, "cannot write %s\n", tsv_path);
   print_groups(calls, tsv);
   if (tsv != nullptr) std::fclose(tsv);
+  if (above >= 0) {
+    std::printf("inputs above %.2f:\n", above);
+    std::vector<const Call *> all;
+    for (const Call &call : calls) all.push_back(&call);
+    print_above(std::move(all), above);
+  }
   return 0;
 }
