@@ -335,12 +335,14 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return fcvt_status(v, request, convert_rare(v, request, buf, decpt), buf, decpt);
 }
 
-// The same for a call whose scaled try found it too long, or undecided.
+// The same for a call whose scaled try found it too long, or undecided: a value near a tie,
+// which the narrow form settles out of line, with none of the general route's steps.
 [[gnu::noinline]] int fcvt_handed_on(std::uint64_t m, int q, Outcome tried, int ndigit, int *decpt, char *buf,
                                      std::size_t len) {
-  if (tried != Outcome::too_long) return fcvt_long(m, q, ndigit, decpt, buf, len);
+  const Value v{m, q, 0, Class::finite};
   const Request request{Function::fcvt, ndigit, len - 1};
-  return fcvt_status({m, q, 0, Class::finite}, request, tried, buf, decpt);
+  const Outcome outcome = tried == Outcome::too_long ? tried : narrow_after_first_try(v, request, buf, decpt);
+  return fcvt_status(v, request, outcome, buf, decpt);
 }
 
 // The calls out of line below, named rather than given as function pointers: a call through
