@@ -136,11 +136,35 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
   return static_cast<long long>(decpt) + ndigit;
 }
 
+// count zeros at out, as overlapping stores of 16, 8, 4, 2 or 1 of them that end where the
+// zeros end: so nothing is written past them, and no compiler makes a string instruction of it,
+// whose start-up took longer than the rest of the conversion (a memset into the routines' own
+// buffer, whose size the compilers know, became one).
+inline void write_zeros(char *out, std::size_t count) {
+  static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
+                                      '0', '0', '0', '0', '0', '0', '0', '0'};
+  if (count >= 16) {
+    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);
+    std::memcpy(out + count - 16, kZeros, 16);
+  } else if (count >= 8) {
+    std::memcpy(out, kZeros, 8);
+    std::memcpy(out + count - 8, kZeros, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, kZeros, 4);
+    std::memcpy(out + count - 4, kZeros, 4);
+  } else if (count >= 2) {
+    std::memcpy(out, kZeros, 2);
+    std::memcpy(out + count - 2, kZeros, 2);
+  } else if (count == 1) {
+    *out = '0';
+  }
+}
+
 // The end of every written result: fcvt's zeros after the count digits, the NUL, decpt.
 [[gnu::always_inline]] inline Outcome complete(const Request &request, char *buf, std::size_t count, int decpt,
                                                int *decpt_out) {
   const std::size_t zeros = zeros_after(request);
-  if (zeros != 0) std::memset(buf + count, '0', zeros);
+  if (zeros != 0) write_zeros(buf + count, zeros);
   buf[count + zeros] = '\0';
   *decpt_out = decpt;
   return Outcome::done;
