@@ -41,30 +41,44 @@ bool is_tie(std::uint64_t m, int q, int s) {
 
 }  // namespace
 
-Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
-  if (is_tie(m, q, s)) return Tail::half;
-  // The power's words, least significant first: the narrow form's from the 192-bit table where it
-  // has 10^s (one rounding, no products), any other from every 27th power.
-  std::uint64_t power[kPow10LongWords];
-  int exponent;
-  if (words == 3 && s >= kPow10WideMin) {
-    const wide_form::WidePower<3> wide = wide_form::wide_power_192(s);
-    for (int i = 0; i < 3; ++i) power[i] = wide.words[i];
-    exponent = wide.exponent;
-  } else {
-    LongPower long_power(s, words);
-    for (int i = 0; i < words; ++i) power[i] = long_power.word(i);
-    exponent = long_power.exponent();
-  }
-  // R's half bit, the bit just below the point of m * power, in word half_bit / 64 of the
-  // product: no word above that one is needed, and each below carries into it. With m * power
-  // in [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies
-  // 130 to 64 words + 56 bits up: the half bit's word is the product's top one at most.
-  const int half_bit = -(q + exponent) - 1;
-  EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
+// The word of m * power that holds bit `bit`: no word above it is needed, and each below carries
+// into it, so only the power's words up to that one are made.
+template <class Power>
+std::uint64_t product_word(std::uint64_t m, Power &power, int words, int bit) {
   WordProducts product(m);
   std::uint64_t word = 0;
-  for (int i = 0; i <= half_bit / 64; ++i) word = i < words ? product.next(power[i]) : product.carry();
+  for (int i = 0; i <= bit / 64; ++i) word = i < words ? product.next(power.word(i)) : product.carry();
+  return word;
+}
+
+// The 192-bit table's power, read as LongPower's words are.
+struct TablePower {
+  wide_form::WidePower<3> power;
+  [[nodiscard]] std::uint64_t word(int i) const {
+    return power.words[i];
+  }
+};
+
+Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
+  if (is_tie(m, q, s)) return Tail::half;
+  // R's half bit is the bit just below the point of m * power. With m * power in
+  // [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies 130
+  // to 64 words + 56 bits up: the half bit's word is the product's top one at most. The narrow
+  // form's power comes from the 192-bit table where it has 10^s (one rounding, no products), any
+  // other from every 27th power.
+  std::uint64_t word;
+  int half_bit;
+  if (words == 3 && s >= kPow10WideMin) {
+    TablePower power{wide_form::wide_power_192(s)};
+    half_bit = -(q + power.power.exponent) - 1;
+    EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
+    word = product_word(m, power, words, half_bit);
+  } else {
+    LongPower power(s, words);
+    half_bit = -(q + power.exponent()) - 1;
+    EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
+    word = product_word(m, power, words, half_bit);
+  }
   return ((word >> (half_bit % 64)) & 1) != 0 ? Tail::above_half : Tail::below_half;
 }
 
