@@ -39,8 +39,6 @@ bool is_tie(std::uint64_t m, int q, int s) {
   return s >= 0 || divisible_by_pow5(m, -s);
 }
 
-}  // namespace
-
 // The word of m * power that holds bit `bit`: no word above it is needed, and each below carries
 // into it, so only the power's words up to that one are made.
 template <class Power>
@@ -51,35 +49,42 @@ std::uint64_t product_word(std::uint64_t m, Power &power, int words, int bit) {
   return word;
 }
 
-// The 192-bit table's power, read as LongPower's words are.
+// A table's power, read as LongPower's words are.
+template <int kWords>
 struct TablePower {
-  wide_form::WidePower<3> power;
+  wide_form::WidePower<kWords> power;
   [[nodiscard]] std::uint64_t word(int i) const {
     return power.words[i];
   }
+  [[nodiscard]] int exponent() const {
+    return power.exponent;
+  }
 };
+
+// R's half bit is the bit just below the point of m * power. With m * power in
+// [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies 130
+// to 64 words + 56 bits up: the half bit's word is the product's top one at most.
+template <class Power>
+Tail tail_from_power(std::uint64_t m, int q, Power power, int words) {
+  const int half_bit = -(q + power.exponent()) - 1;
+  EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
+  const std::uint64_t word = product_word(m, power, words, half_bit);
+  return ((word >> (half_bit % 64)) & 1) != 0 ? Tail::above_half : Tail::below_half;
+}
+
+}  // namespace
 
 Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
   if (is_tie(m, q, s)) return Tail::half;
-  // R's half bit is the bit just below the point of m * power. With m * power in
-  // [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies 130
-  // to 64 words + 56 bits up: the half bit's word is the product's top one at most. The narrow
-  // form's power comes from the 192-bit table where it has 10^s (one rounding, no products), any
-  // other from every 27th power.
-  std::uint64_t word;
-  int half_bit;
-  if (words == 3 && s >= kPow10WideMin) {
-    TablePower power{wide_form::wide_power_192(s)};
-    half_bit = -(q + power.power.exponent) - 1;
-    EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
-    word = product_word(m, power, words, half_bit);
-  } else {
-    LongPower power(s, words);
-    half_bit = -(q + power.exponent()) - 1;
-    EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
-    word = product_word(m, power, words, half_bit);
+  // The power from the tables of every k where they hold 10^s, one rounding and no products (3
+  // words from the 192-bit one, 4 as 5 from the 320-bit one, 6 from the 384-bit one: more words
+  // only lower the bound), and any other from every 27th power.
+  if (s >= kPow10WideMin && s <= kPow10Max && words <= 6) {
+    if (words <= 3) return tail_from_power(m, q, TablePower<3>{wide_form::wide_power_192(s)}, 3);
+    if (words <= 5) return tail_from_power(m, q, TablePower<5>{wide_form::wide_power_320(s)}, 5);
+    return tail_from_power(m, q, TablePower<6>{wide_form::wide_power_384(s)}, 6);
   }
-  return ((word >> (half_bit % 64)) & 1) != 0 ? Tail::above_half : Tail::below_half;
+  return tail_from_power(m, q, LongPower(s, words), words);
 }
 
 }  // namespace efgcvt
