@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "integer_digits.h"
+#include "near_half.h"
 #include "paths.h"
 #include "value.h"
 #include "wide_digits.h"
@@ -73,11 +74,20 @@ template <Path path>
   if constexpr (path == Path::exact) return exact_digits(v, request, buf, decpt);
 }
 
+// A path's answer, a near-tie's settled: its digits are written, and settle_near_half tells the
+// side of half and rounds them, out of line. Counted as a near-tie, besides the path that answered.
+[[gnu::always_inline]] inline Outcome settled(Outcome outcome, const Value &v, const Request &request, char *buf,
+                                              int *decpt) {
+  if (outcome != Outcome::near_half) return outcome;
+  took(Path::undecided);
+  return settle_near_half(v, request, buf, decpt);
+}
+
 template <Path first, Path... rest>
 struct Route<first, rest...> {
   // Into a buffer of at least kPathBuffer bytes: each try in turn, all in the caller.
   [[gnu::always_inline]] static Outcome follow(const Value &v, const Request &request, char *buf, int *decpt) {
-    const Outcome outcome = run<first>(v, request, buf, decpt);
+    const Outcome outcome = settled(run<first>(v, request, buf, decpt), v, request, buf, decpt);
     if constexpr (sizeof...(rest) > 0) {
       if (outcome == Outcome::undecided) took(Path::undecided);
       if (outcome == Outcome::undecided || outcome == Outcome::declined) {
@@ -121,11 +131,10 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 
 // The narrow form again, out of line, for a call whose inline try handed it on: ecvt of up to 15
 // digits after the one-word form, and of 16 to 18 and fcvt's short results after the narrow form
-// itself, which then settles a near-tie by tail_near_half rather than hand it on; counted as the
-// routes count. (As a route's first try, inline in each caller of follow_route, the library's
-// text grew by 9 KB.)
+// itself, whose near-tie is then settled rather than handed on; counted as the routes count. (As a
+// route's first try, inline in each caller of follow_route, the library's text grew by 9 KB.)
 [[gnu::noinline]] Outcome narrow_after_first_try(Value v, Request request, char *buf, int *decpt) {
-  const Outcome outcome = scaled_digits<false>(v, request, buf, decpt);
+  const Outcome outcome = settled(scaled_digits<false>(v, request, buf, decpt), v, request, buf, decpt);
   took(outcome == Outcome::undecided ? Path::undecided : Path::scaled);
   return outcome;
 }
@@ -246,6 +255,13 @@ template <bool kMayBeShort>
   return buf;
 }
 
+// A near-tie that ecvt_head's or ecvt_wider's form has written the digits of: settled out of line
+// from the routine's own arguments, so that the routine builds nothing for it on its way.
+[[gnu::noinline]] char *ecvt_settle(double value, int ndigit, int *decpt, char *buf, std::size_t len) {
+  (void)settle_near_half(decompose(value), {Function::ecvt, ndigit, len - 1}, buf, decpt);
+  return buf;
+}
+
 // ecvt of 19 to 38 digits into such a buffer: the head path, or, for a value that it leaves
 // undecided or that is not finite, the long rest. A routine of its own, so that the head's
 // code shares no registers or frame with the longer lengths' (inline in the long rest, it cost
@@ -255,11 +271,16 @@ template <bool kMayBeShort>
   const Value v = decompose(value);
   if (v.kind == Class::finite) {
     *sign = v.sign;
-    if (head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
+    const Outcome outcome = head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+    if (outcome == Outcome::done) {
       took(Path::head);
       return buf;
     }
     took(Path::undecided);
+    if (outcome == Outcome::near_half) {
+      took(Path::head);
+      return ecvt_settle(value, ndigit, decpt, buf, len);
+    }
   }
   return ecvt_long(value, ndigit, decpt, sign, buf, len);
 }
@@ -295,6 +316,10 @@ static_assert(kWiderRoutineMinDigits <= kWideMaxDigits && kWiderRoutineMinDigits
       return buf;
     }
     took(Path::undecided);
+    if (outcome == Outcome::near_half) {
+      took(path);
+      return ecvt_settle(value, ndigit, decpt, buf, len);
+    }
   }
   return ecvt_long(value, ndigit, decpt, sign, buf, len);
 }

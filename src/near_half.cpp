@@ -5,6 +5,7 @@
 #include "long_power.h"
 #include "paths.h"
 #include "range_check.h"
+#include "scaled_digits.h"
 #include "wide_arithmetic.h"
 #include "wide_digits.h"
 
@@ -85,6 +86,14 @@ Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
     return tail_from_power(m, q, TablePower<6>{wide_form::wide_power_384(s)}, 6);
   }
   return tail_from_power(m, q, LongPower(s, words), words);
+}
+
+Outcome settle_near_half(const Value &v, const Request &request, char *buf, int *decpt) {
+  const int radix_position = scaled::exact_log10(v) + 1;
+  const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
+  EFGCVT_HOLDS(n >= 0 && n <= kWidestMaxDigits);
+  const Tail tail = tail_near_half(v.m, v.q, n - radix_position, near_half_words(n));
+  return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
 }
 
 }  // namespace efgcvt

@@ -5,21 +5,37 @@
 
 #include <cstdint>
 
+#include "logarithms.h"
 #include "rounding.h"
+#include "value.h"
 
 namespace efgcvt {
 
-// What follows the digits of R = m * 2^q * 10^s past its point, for an R whose fraction a
-// form of w words found in its band, within its bound of one half: kept digits floor(R) are
-// then the form's own, and only this is in doubt. An exact tie, R = I + 1/2, is found by
-// integers alone: 2R = m 5^s 2^(q + s + 1) is odd. Any other R is rounded from one product of
-// m by 10^s rounded up to 64 words bits (words = w + 1), which overshoots R by less than
-// R * 2^(3 - 64 words): its bit just below the point is R's wherever that overshoot is less
-// than R's distance from half. tools/near_ties.py checks that, at every digit count n of each
-// form, every double's R < 2 * 10^n lies farther from half, below it, than 2 * 10^n *
-// 2^(3 - 64 words), so this decides every double. Out of line, and from the value's bits: the
-// forms meet such values rarely.
-[[gnu::cold]] Tail tail_near_half(std::uint64_t m, int q, int s, int words);
+// A call that a path answered near_half: its n digits at buf are floor(R) for R = v * 10^s, s =
+// n - 1 - d (d = floor(log10 v); for fcvt s is ndigit), and R lies within the path's bound of
+// one half, so that only the side of half is in doubt. Finds it by tail_near_half, from
+// near_half_words(n) words, and rounds the digits by it, as the path would have.
+Outcome settle_near_half(const Value &v, const Request &request, char *buf, int *decpt);
+
+// What follows the digits of such an R past its point. An exact tie, R = I + 1/2, is found by
+// integers alone: 2R = m 5^s 2^(q + s + 1) is odd. Any other R is rounded from one product of m
+// by 10^s rounded up to 64 words bits, which overshoots R by less than R * 2^(3 - 64 words): its
+// bit just below the point is R's wherever that overshoot is less than R's distance from half.
+Tail tail_near_half(std::uint64_t m, int q, int s, int words);
+
+// The words for n digits: the fewest with 2^(64 words) >= 2^77 * 10^n, and at least 3, one more
+// than the narrow form's, so that for R < 2 * 10^n the product overshoots R by less than
+// 2 * 10^n * 2^(3 - 64 words) < 2^-72. tools/near_ties.py checks that every double's R at each n
+// of every path, if not a tie, lies farther than that from half, below it, so this decides every
+// double. One word more than each form's at its longest lengths, and at others as few as that.
+constexpr int near_half_words(int n) {
+  const int words = (floor_log2_pow10(n) + 77 + 63) / 64;
+  return words > 3 ? words : 3;
+}
+static_assert(near_half_words(18) == 3 && near_half_words(31) == 3 && near_half_words(52) == 4 &&
+                  near_half_words(91) == 6 && near_half_words(110) == 7 && near_half_words(187) == 11,
+              "one word more than the narrow form's, the head's to 31 digits, the wide form's, the wider one's and "
+              "the widest ones' at their longest lengths");
 
 }  // namespace efgcvt
 

@@ -28,6 +28,8 @@ enum class Outcome : unsigned char {
   cut,        // an fcvt result did not fit, and what the too-long rule gives is written
   too_long,   // an fcvt result that does not fit: the dispatch asks again, by the too-long rule
   undecided,  // too close to a rounding boundary for this path's precision: ask an exact path
+  near_half,  // the same, but buf holds the digits floor(R), which fit, and only the side of half is in doubt:
+              // settle_near_half finishes the call (src/near_half.h)
   declined,   // not a value or length that this path takes
 };
 
@@ -141,8 +143,7 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
 // whose start-up took longer than the rest of the conversion (a memset into the routines' own
 // buffer, whose size the compilers know, became one).
 inline void write_zeros(char *out, std::size_t count) {
-  static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
-                                      '0', '0', '0', '0', '0', '0', '0', '0'};
+  static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
   if (count >= 16) {
     for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);
     std::memcpy(out + count - 16, kZeros, 16);

@@ -104,12 +104,10 @@ inline bool exact_product_takes(const Value &v, int places) {
 // The undecided band is that one value. It is needed: every exact tie lands in it, and
 // without it the tie tests fail. No wider one is: the bound is a quarter of the
 // fraction's last unit. (tools/near_ties.py finds the nearest non-ties; some lie above half
-// within the bound, in the band, and none below half.) Its digits I are X's, and its tail is
-// tail_near_half's, from 10^k to kNarrowRetryWords words: R < 2 * 10^18, so that power
-// overshoots R by less than 2^61 * 2^(3 - 192) = 2^-128, below every non-tie's distance from
-// half (tools/near_ties.py checks it); the inline first try hands such a value on instead.
+// within the bound, in the band, and none below half.) Its digits I are X's, and
+// tail_near_half tells the side of half, here: out of line the form holds little across that
+// call. The inline first try hands such a value on instead.
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-constexpr int kNarrowRetryWords = 3;
 
 // For a fraction that is not 2^63, the undecided one.
 inline Tail tail_of(std::uint64_t fraction) {
@@ -240,7 +238,7 @@ template <bool kFirstTry>
   }
   const Product y = scale<true>(v, n - 1 - d);
   if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
-  const Tail tail = y.fraction == kHalf ? tail_near_half(v.m, v.q, n - 1 - d, kNarrowRetryWords) : tail_of(y.fraction);
+  const Tail tail = y.fraction != kHalf ? tail_of(y.fraction) : tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
   return finish_number(request, y.integer, tail, d + 1, buf, decpt);
 }
 
@@ -283,14 +281,16 @@ template <bool kFirstTry>
     // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
     if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
-    const Tail tail = y.fraction == kHalf ? tail_near_half(v.m, v.q, places, kNarrowRetryWords) : tail_of(y.fraction);
+    const Tail tail = y.fraction != kHalf ? tail_of(y.fraction)
+                                          : tail_near_half(v.m, v.q, places, near_half_words(static_cast<int>(count)));
     return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
   if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
-  const Tail tail = y.fraction == kHalf ? tail_near_half(v.m, v.q, places, kNarrowRetryWords) : tail_of(y.fraction);
+  const Tail tail =
+      y.fraction != kHalf ? tail_of(y.fraction) : tail_near_half(v.m, v.q, places, near_half_words(kBlockDigits));
   return finish_number(request, y.integer, tail, 0, buf, decpt);
 }
 

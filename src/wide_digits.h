@@ -253,19 +253,6 @@ template <int kWords>
   return y;
 }
 
-// The tail after a form's digits, from the top word of its fraction: tail_of's, or, in the form's
-// band [2^63 - below, 2^63 + band), where its digits floor(Y_j) are X_j's but the side of half is
-// in doubt, tail_near_half's from a power of one word more than the form's, with s = n - 1 - d.
-// One word more suffices for every form: a form of w words serves n digits only where 10^n <
-// 2^(64 w - 18), so the retry's bound 2 * 10^n * 2^(3 - 64 (w + 1)) is below 2^-78, and
-// tools/near_ties.py checks that every non-tie below half lies farther than that at each n.
-template <int kWords>
-[[gnu::always_inline]] inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t band,
-                                                 std::uint64_t below, int s) {
-  if (top - (kHalf - below) < band + below) return tail_near_half(v.m, v.q, s, kWords + 1);
-  return tail_of(top);
-}
-
 // The head path's forms: ecvt of n digits, kHeadDigits <= n <= kHeadMaxDigits, the head and at
 // most one word of digits after it, from the 128-bit power up to kHeadNarrowMaxDigits digits
 // and the 192-bit one beyond. Its n digits round X_j = X * 10^j, j = n - 19, X_j < 10^n, and
@@ -297,8 +284,9 @@ static_assert(head_band(2, kHeadDigits) == 2 && head_band(2, kHeadNarrowMaxDigit
                   head_band(3, kHeadNarrowMaxDigits + 1) == 1 && head_band(3, kHeadMaxDigits) == 1,
               "the bands that the head path's comment states");
 
-// kInlineTry: the try inline in fcvt's routine, which hands a value in its band on rather than
-// settle it there by a call.
+// A value in the band has its digits floor(Y_j), X_j's: the form writes them and answers
+// near_half. kInlineTry: the try inline in fcvt's routine, which hands such a value on instead,
+// with no digits written.
 template <int kWords, bool kInlineTry>
 [[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
                                                 int *decpt) {
@@ -307,18 +295,25 @@ template <int kWords, bool kInlineTry>
   if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
   if (kWords == 2 && n == kHeadDigits) {  // the head alone
     const std::uint64_t top = y.fraction[kWords - 1];
-    if (kInlineTry && top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
-    const Tail tail = tail_from_top<kWords>(v, top, head_band(kWords, kHeadDigits), 0, n - 1 - d);
-    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail, n, buf, decpt);
-    return finish_number(request, y.integer, tail, d + 1, buf, decpt);
+    if (top - kHalf < head_band(kWords, kHeadDigits)) {
+      if (kInlineTry) return Outcome::undecided;
+      write_nineteen(y.integer, buf);
+      return Outcome::near_half;
+    }
+    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail_of(top), n, buf, decpt);
+    return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
   }
   // One word of digits more: what carries out of the fraction times 10^step.
   const int step = n - kHeadDigits;
   const std::uint64_t rest = multiply_words(y.fraction, kWords, kPow10u64[step]);
   const std::uint64_t top = y.fraction[kWords - 1];
-  if (kInlineTry && top - kHalf < head_band(kWords, n)) return Outcome::undecided;
-  const Tail tail = tail_from_top<kWords>(v, top, head_band(kWords, n), 0, n - 1 - d);
-  return finish_head_and_rest(request, y.integer, rest, step, tail, d + 1, buf, decpt);
+  if (top - kHalf < head_band(kWords, n)) {
+    if (kInlineTry) return Outcome::undecided;
+    write_nineteen(y.integer, buf);
+    write_count_with_room(rest, step, buf + kHeadDigits);
+    return Outcome::near_half;
+  }
+  return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
 }
 
 // The passes of a form that cuts its fraction, the one with kLeft passes to go and those after
@@ -391,8 +386,12 @@ template <int kWords>
   // Only the 192-bit form's lengths start at the head's, and reach one pass.
   if (kWords == 3 && n == kHeadDigits) {
     // The head alone: rounded as a number, by the one rule, and written once.
-    const Tail tail = tail_from_top<kWords>(v, fraction[kWords - 1], Form::kMargin, 0, n - radix_position);
-    return finish_number(request, integer, tail, radix_position, buf, decpt);
+    const std::uint64_t top = fraction[kWords - 1];
+    if (top - kHalf < Form::kMargin) {
+      write_nineteen(integer, buf);
+      return Outcome::near_half;
+    }
+    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
   }
   if (kWords == 3 && n <= kHeadDigits + kBlockDigits) {
     // One pass: the digits after the head carry out of the fraction times 10^step. (No
@@ -400,8 +399,9 @@ template <int kWords>
     const int step = n - kHeadDigits;
     write_digits_apart(multiply_words(fraction, kWords, kPow10u64[step]), step, buf + kHeadDigits);
     write_nineteen(integer, buf);
-    const Tail tail = tail_from_top<kWords>(v, fraction[kWords - 1], Form::kMargin, 0, n - radix_position);
-    return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
+    const std::uint64_t top = fraction[kWords - 1];
+    if (top - kHalf < Form::kMargin) return Outcome::near_half;
+    return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step.
@@ -409,8 +409,9 @@ template <int kWords>
   const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
   write_digits_of_passes<kWords, kMaxPasses>(fraction, integer, n, passes, last_step, buf);
-  const Tail tail = tail_from_top<kWords>(v, fraction[kWords - 1], Form::kMargin, Form::kBelow, n - radix_position);
-  return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
+  const std::uint64_t top = fraction[kWords - 1];
+  if (top - (kHalf - Form::kBelow) < Form::kMargin + Form::kBelow) return Outcome::near_half;
+  return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
 }
 
 }  // namespace wide_form
