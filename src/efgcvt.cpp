@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cvt_r.h"
+#include "value.h"
 
 // The library is built with hidden visibility; these three are its whole interface.
 #define EFGCVT_EXPORT __attribute__((visibility("default")))
@@ -40,11 +41,11 @@ constexpr int kGcvtLongestPrecision = 767;
 extern "C" {
 
 EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  return efgcvt::ecvt_result(value, ndigit, decpt, sign);
+  return efgcvt::ecvt_result(ndigit, decpt, sign, efgcvt::bits_of(value));
 }
 
 EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  return efgcvt::fcvt_result(value, ndigit, decpt, sign);
+  return efgcvt::fcvt_result(ndigit, decpt, sign, efgcvt::bits_of(value));
 }
 
 EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW {
