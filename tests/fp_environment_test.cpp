@@ -263,7 +263,7 @@ TEST(FloatingPointEnvironment, EveryX87ExceptionUnmasked) {
 }
 
 TEST(FloatingPointEnvironment, DenormalsAreZeroAndFlushToZero) {
-#if defined(__x86_64__)
+#if defined(__SSE__)
   // MXCSR bit 6 is denormals-are-zero, bit 15 flush-to-zero: what -ffast-math programs run with.
   expect_same_in("DAZ and FTZ", [] { _mm_setcsr(_mm_getcsr() | 0x8040U); });
 #else
