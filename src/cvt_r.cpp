@@ -223,32 +223,41 @@ template <bool kMayBeShort>
   return status;
 }
 
-// Everything but the common case, out of line, from the value itself.
-[[gnu::noinline]] int ecvt_rest(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
-  const Value v = decompose(value);
+// The routines out of line take the value as its bits, never as the double: on 32-bit x86 a
+// double crosses a call on the stack, and compilers copy it through the x87 unit, whose load
+// raises invalid for a signalling NaN and flags a subnormal as a denormal operand (a trap, where
+// that exception is unmasked). The bits come fourth, where ecvt_result and fcvt_result receive
+// them, so that their bodies call out with their arguments where they came.
+
+// Everything but the common case, out of line, from the value's bits.
+[[gnu::noinline]] int ecvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+  const Value v = decompose(bits);
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
   if (v.kind == Class::infinite || v.kind == Class::nan) return non_finite(v, decpt, buf, len - 1);
-  if (v.kind == Class::finite && ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer) {
-    // What the common case's inline try hands on, a value near a tie: the narrow form, which
-    // settles it, with none of the general route's steps.
-    (void)narrow_after_first_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
-    return 0;
-  }
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
+}
+
+// ecvt of 1 to 18 digits into a buffer with room for the paths' whole-word writes, whose scaled try
+// handed it on, a value near a tie: the narrow form, which settles it, with none of the general
+// route's steps. The finite value comes as its two numbers, as to fcvt_long, so that the common
+// case keeps nothing else of it for the call.
+[[gnu::noinline]] int ecvt_handed_on(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
+  (void)narrow_after_first_try({m, q, 0, Class::finite}, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+  return 0;
 }
 
 // ecvt of more digits than the scaled path gives, into a buffer with room for the paths'
 // whole-word writes: the rest's common case, with none of its other checks. Its status is
 // always 0, since its callers give it only ndigit < len, so it returns buf instead: ecvt's
 // body then jumps here and returns what it returns.
-[[gnu::noinline]] char *ecvt_long(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+[[gnu::noinline]] char *ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit > kScaledMaxDigits &&
                static_cast<std::size_t>(ndigit) < len);
-  const Value v = decompose(value);
+  const Value v = decompose(bits);
   *sign = v.sign;
   if (v.kind != Class::finite) {
-    (void)ecvt_rest(value, ndigit, decpt, sign, buf, len);
+    (void)ecvt_rest(ndigit, decpt, sign, bits, buf, len);
   } else {
     follow_route<false>(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
   }
@@ -257,8 +266,8 @@ template <bool kMayBeShort>
 
 // A near-tie that ecvt_head's or ecvt_wider's form has written the digits of: settled out of line
 // from the routine's own arguments, so that the routine builds nothing for it on its way.
-[[gnu::noinline]] char *ecvt_settle(double value, int ndigit, int *decpt, char *buf, std::size_t len) {
-  (void)settle_near_half(decompose(value), {Function::ecvt, ndigit, len - 1}, buf, decpt);
+[[gnu::noinline]] char *ecvt_settle(int ndigit, int *decpt, std::uint64_t bits, char *buf, std::size_t len) {
+  (void)settle_near_half(decompose(bits), {Function::ecvt, ndigit, len - 1}, buf, decpt);
   return buf;
 }
 
@@ -266,9 +275,9 @@ template <bool kMayBeShort>
 // undecided or that is not finite, the long rest. A routine of its own, so that the head's
 // code shares no registers or frame with the longer lengths' (inline in the long rest, it cost
 // 40 and 41 digits 4 to 6%).
-[[gnu::noinline]] char *ecvt_head(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+[[gnu::noinline]] char *ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit > kScaledMaxDigits && ndigit <= kHeadMaxDigits);
-  const Value v = decompose(value);
+  const Value v = decompose(bits);
   if (v.kind == Class::finite) {
     *sign = v.sign;
     const Outcome outcome = head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
@@ -279,10 +288,10 @@ template <bool kMayBeShort>
     took(Path::undecided);
     if (outcome == Outcome::near_half) {
       took(Path::head);
-      return ecvt_settle(value, ndigit, decpt, buf, len);
+      return ecvt_settle(ndigit, decpt, bits, buf, len);
     }
   }
-  return ecvt_long(value, ndigit, decpt, sign, buf, len);
+  return ecvt_long(ndigit, decpt, sign, bits, buf, len);
 }
 
 // ecvt of 51 to 110 digits into such a buffer: the 192-bit form to 52 digits, the 320-bit one to
@@ -298,10 +307,10 @@ constexpr int kWiderRoutineMaxDigits = widest_max_digits(kWidestMinWords);
 static_assert(kWiderRoutineMinDigits <= kWideMaxDigits && kWiderRoutineMinDigits > kHeadMaxDigits,
               "the routine starts among the 192-bit form's lengths");
 
-[[gnu::noinline]] char *ecvt_wider(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
+[[gnu::noinline]] char *ecvt_wider(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit >= kWiderRoutineMinDigits &&
                ndigit <= kWiderRoutineMaxDigits && static_cast<std::size_t>(ndigit) < len);
-  const Value v = decompose(value);
+  const Value v = decompose(bits);
   if (v.kind == Class::finite && !integer_path_takes(v) &&
       (ndigit <= kWiderMaxDigits || !exact_costs_less(v, ndigit))) {
     *sign = v.sign;
@@ -318,10 +327,10 @@ static_assert(kWiderRoutineMinDigits <= kWideMaxDigits && kWiderRoutineMinDigits
     took(Path::undecided);
     if (outcome == Outcome::near_half) {
       took(path);
-      return ecvt_settle(value, ndigit, decpt, buf, len);
+      return ecvt_settle(ndigit, decpt, bits, buf, len);
     }
   }
-  return ecvt_long(value, ndigit, decpt, sign, buf, len);
+  return ecvt_long(ndigit, decpt, sign, bits, buf, len);
 }
 
 // fcvt's status for a path's outcome. Too long: ask again by the rule (a path that answered
@@ -334,8 +343,8 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
   return -1;
 }
 
-[[gnu::noinline]] int fcvt_rest(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) {
-  const Value v = decompose(value);
+[[gnu::noinline]] int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+  const Value v = decompose(bits);
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
   const Request request{Function::fcvt, ndigit, len - 1};
@@ -373,13 +382,23 @@ int fcvt_status(const Value &v, const Request &request, Outcome outcome, char *b
 // The calls out of line below, named rather than given as function pointers: a call through
 // a pointer, even a constant one, is checked by the undefined-behaviour sanitizer, and a C
 // program that links the library cannot resolve that check.
-enum class CallOut { ecvt_head, ecvt_wider, ecvt_long, ecvt_rest, fcvt_long, fcvt_handed_on, fcvt_rest };
+enum class CallOut {
+  ecvt_head,
+  ecvt_wider,
+  ecvt_long,
+  ecvt_handed_on,
+  ecvt_rest,
+  fcvt_long,
+  fcvt_handed_on,
+  fcvt_rest
+};
 
 template <CallOut kTo, class... Args>
 [[gnu::always_inline]] inline int call_out(Args... args) {
   if constexpr (kTo == CallOut::ecvt_head) return (void)ecvt_head(args...), 0;
   if constexpr (kTo == CallOut::ecvt_wider) return (void)ecvt_wider(args...), 0;
   if constexpr (kTo == CallOut::ecvt_long) return (void)ecvt_long(args...), 0;
+  if constexpr (kTo == CallOut::ecvt_handed_on) return ecvt_handed_on(args...);
   if constexpr (kTo == CallOut::ecvt_rest) return ecvt_rest(args...);
   if constexpr (kTo == CallOut::fcvt_long) return fcvt_long(args...);
   if constexpr (kTo == CallOut::fcvt_handed_on) return fcvt_handed_on(args...);
@@ -429,36 +448,39 @@ struct ReturnBuffer {
 
 // Each routine's body holds its common case inline, the scaled path's try for the short band into a
 // buffer with room for its whole-word writes, and calls out for anything else, starting again
-// from the value: so the common case keeps nothing of the value or the request in memory for
+// from the value's bits: so the common case keeps nothing of the value or the request in memory for
 // the calls of other paths, and a longer call is one jump from the start (ecvt's to
-// ecvt_long, the rest to the routine's rest). A try that hands on is rare.
+// ecvt_long, the rest to the routine's rest). A try that hands on is rare, and passes the value's
+// two numbers, which the try holds anyway: its bits, kept for it in a register through the try,
+// would cost ecvt's common case a saved register.
 template <class Exit>
-[[gnu::always_inline]] inline auto ecvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
+[[gnu::always_inline]] inline auto ecvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                              std::size_t len) {
   if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
-    const Value v = decompose(value);
+    const Value v = decompose(bits);
     *sign = v.sign;
-    if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
-      return Exit::status(0);
+    if (v.kind == Class::finite) {
+      if (scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) return Exit::status(0);
+      return Exit::template leave<CallOut::ecvt_handed_on>(v.m, v.q, ndigit, decpt, buf, len);
     }
   } else if (ndigit > kScaledMaxDigits && static_cast<std::size_t>(ndigit) < len && len >= kPathBuffer &&
              buf != nullptr) {
     if (ndigit <= kHeadMaxDigits) {
-      return Exit::template leave<CallOut::ecvt_head>(value, ndigit, decpt, sign, buf, len);
+      return Exit::template leave<CallOut::ecvt_head>(ndigit, decpt, sign, bits, buf, len);
     }
     if (ndigit >= kWiderRoutineMinDigits && ndigit <= kWiderRoutineMaxDigits) {
-      return Exit::template leave<CallOut::ecvt_wider>(value, ndigit, decpt, sign, buf, len);
+      return Exit::template leave<CallOut::ecvt_wider>(ndigit, decpt, sign, bits, buf, len);
     }
-    return Exit::template leave<CallOut::ecvt_long>(value, ndigit, decpt, sign, buf, len);
+    return Exit::template leave<CallOut::ecvt_long>(ndigit, decpt, sign, bits, buf, len);
   }
-  return Exit::template leave<CallOut::ecvt_rest>(value, ndigit, decpt, sign, buf, len);
+  return Exit::template leave<CallOut::ecvt_rest>(ndigit, decpt, sign, bits, buf, len);
 }
 
 template <class Exit>
-[[gnu::always_inline]] inline auto fcvt_into(double value, int ndigit, int *decpt, int *sign, char *buf,
+[[gnu::always_inline]] inline auto fcvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                              std::size_t len) {
   if (len >= kPathBuffer && buf != nullptr) {
-    const Value v = decompose(value);
+    const Value v = decompose(bits);
     *sign = v.sign;
     if (v.kind == Class::finite) {
       // The scaled path declines a place that reaches past its digits: that is known first.
@@ -477,7 +499,7 @@ template <class Exit>
       return Exit::template leave<CallOut::fcvt_handed_on>(v.m, v.q, outcome, ndigit, decpt, buf, len);
     }
   }
-  return Exit::template leave<CallOut::fcvt_rest>(value, ndigit, decpt, sign, buf, len);
+  return Exit::template leave<CallOut::fcvt_rest>(ndigit, decpt, sign, bits, buf, len);
 }
 
 // The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
@@ -488,11 +510,11 @@ char fcvt_result_buffer[kResultSize];
 }  // namespace
 
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return ecvt_into<ReturnStatus>(value, ndigit, decpt, sign, buf, len);
+  return ecvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len);
 }
 
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return fcvt_into<ReturnStatus>(value, ndigit, decpt, sign, buf, len);
+  return fcvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len);
 }
 
 // The bodies again, each for the one buffer whose address and size the compiler knows: the
@@ -500,12 +522,12 @@ int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
 // line: starting wherever the code before it ended, ecvt ran 1 to 4% faster or slower with that
 // start's place in its line, though its own code was the same byte for byte; so every build of
 // the library lays them out alike, as the benchmarks measure them.
-[[gnu::aligned(64)]] char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
-  return ecvt_into<ReturnBuffer<ecvt_result_buffer>>(value, ndigit, decpt, sign, ecvt_result_buffer, kResultSize);
+[[gnu::aligned(64)]] char *ecvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept {
+  return ecvt_into<ReturnBuffer<ecvt_result_buffer>>(ndigit, decpt, sign, bits, ecvt_result_buffer, kResultSize);
 }
 
-[[gnu::aligned(64)]] char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
-  return fcvt_into<ReturnBuffer<fcvt_result_buffer>>(value, ndigit, decpt, sign, fcvt_result_buffer, kResultSize);
+[[gnu::aligned(64)]] char *fcvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept {
+  return fcvt_into<ReturnBuffer<fcvt_result_buffer>>(ndigit, decpt, sign, bits, fcvt_result_buffer, kResultSize);
 }
 
 #if defined(EFGCVT_PATH_ENTRY)

@@ -4,6 +4,7 @@
 #define EFGCVT_CVT_R_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "path_counts.h"
 #include "rounding.h"
@@ -23,9 +24,11 @@ int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept;
 
 // ecvt and fcvt themselves: ecvt_r or fcvt_r into a 323-byte buffer of the routine's own, one
-// for each, whose address they return.
-char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept;
-char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept;
+// for each, whose address they return. They take the value as bits_of reads it, once, in the
+// fronts: a double passed on would be copied through the x87 unit on 32-bit x86, which raises
+// invalid for a signalling NaN. Last, so that the fronts pass the other three where they came.
+char *ecvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept;
+char *fcvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept;
 
 #if defined(EFGCVT_PATH_ENTRY)
 // One digit path alone, for the tests' builds of the engine: what it makes of a finite

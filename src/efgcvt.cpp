@@ -2,9 +2,13 @@
 // ecvt, fcvt and gcvt: the exported fronts over the digit routines and sprintf.
 #include "efgcvt.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "cvt_r.h"
+#include "value.h"
 
 // The library is built with hidden visibility; these three are its whole interface.
 #define EFGCVT_EXPORT __attribute__((visibility("default")))
@@ -35,23 +39,64 @@ namespace {
 // may allocate it (here, from about 16,000 digits on) or fail to get it.
 constexpr int kGcvtLongestPrecision = 767;
 
+// The bit that makes a NaN quiet: sprintf raises invalid for a signalling one, and a quiet NaN of
+// the same sign, which is what any arithmetic would make of it, raises nothing.
+constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
+
+#if (defined(__i386__) || defined(__x86_64__)) && LDBL_MANT_DIG == 64
+#define EFGCVT_SUBNORMALS_EXTENDED 1
+// A subnormal as the x87 unit's 80-bit format holds it, where it is normal, and so sprintf's text
+// for it: sprintf reads a subnormal double through a floating-point load or comparison, which
+// flags it as a denormal operand, and on 32-bit x86 traps where that exception is unmasked.
+[[gnu::noinline]] char *gcvt_subnormal(std::uint64_t bits, int precision, char *buf) {
+  // fraction * 2^-1074 is significand / 2^63 * 2^(63 - 1074 - shift), the leading one at bit 63;
+  // the format's exponent is biased by 16383, its sign the bit above it.
+  const std::uint64_t fraction = bits & efgcvt::kFractionMask;
+  const int shift = __builtin_clzll(fraction);
+  std::uint64_t significand = fraction << shift;
+  auto sign_exponent =
+      static_cast<std::uint16_t>((bits >> 48 & 0x8000U) | static_cast<unsigned>(16383 + 63 - 1074 - shift));
+  __asm__("" : "+r"(significand), "+r"(sign_exponent));  // as gcvt's bits below
+  long double value;
+  std::memset(&value, 0, sizeof value);  // the bytes past the format's ten too
+  std::memcpy(&value, &significand, sizeof significand);
+  std::memcpy(reinterpret_cast<unsigned char *>(&value) + sizeof significand, &sign_exponent, sizeof sign_exponent);
+  (void)std::sprintf(buf, "%.*Lg", precision, value);  // NOLINT(cert-err33-c)
+  return buf;
+}
+#endif
+
 }  // namespace
 
 extern "C" {
 
 EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  return efgcvt::ecvt_result(value, ndigit, decpt, sign);
+  return efgcvt::ecvt_result(ndigit, decpt, sign, efgcvt::bits_of(value));
 }
 
 EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  return efgcvt::fcvt_result(value, ndigit, decpt, sign);
+  return efgcvt::fcvt_result(ndigit, decpt, sign, efgcvt::bits_of(value));
 }
 
 EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW {
   // A negative count means sprintf's default of six, so it goes through as it is.
   const int precision = ndigit > kGcvtLongestPrecision ? kGcvtLongestPrecision : ndigit;
+  std::uint64_t bits = efgcvt::bits_of(value);
+  const std::uint64_t magnitude = bits & ~efgcvt::kSignBit;
+  if (magnitude > efgcvt::kInfinityBits) bits |= kQuietBit;
+#if defined(EFGCVT_SUBNORMALS_EXTENDED)
+  if (magnitude - 1 < efgcvt::kFractionMask) return gcvt_subnormal(bits, precision, buf);
+#endif
+#if defined(__i386__)
+  // In integer registers, so that the compilers store the bits into sprintf's argument as they
+  // are: a double they would copy through the x87 unit, and the library's code holds no x87
+  // instruction, as tests/i386/run.sh checks.
+  __asm__("" : "+r"(bits));
+#endif
+  double shown;
+  std::memcpy(&shown, &bits, sizeof shown);
   // No length: the caller's buffer must hold the whole text, as the header says.
-  (void)std::sprintf(buf, "%.*g", precision, value);  // NOLINT(cert-err33-c)
+  (void)std::sprintf(buf, "%.*g", precision, shown);  // NOLINT(cert-err33-c)
   return buf;
 }
 

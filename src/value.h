@@ -17,7 +17,9 @@ constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7ff} << 52;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
 
-inline std::uint64_t bits_of(double value) {
+// By reference, as decompose below: clang without optimization loads a double parameter into the x87
+// unit on entry, on 32-bit x86, where that load raises invalid for a signalling NaN.
+inline std::uint64_t bits_of(const double &value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -35,8 +37,7 @@ struct Value {
   Class kind;
 };
 
-inline Value decompose(double v) {
-  const std::uint64_t bits = bits_of(v);
+inline Value decompose(std::uint64_t bits) {
   const std::uint64_t magnitude = bits & ~kSignBit;
   Value value{0, 0, static_cast<unsigned char>(bits >> 63), Class::finite};
   const auto biased = static_cast<int>(magnitude >> 52);
@@ -53,6 +54,10 @@ inline Value decompose(double v) {
     value.q = -1074 - shift;
   }
   return value;
+}
+
+inline Value decompose(const double &v) {
+  return decompose(bits_of(v));
 }
 
 // The estimate d of floor(log10(v)): v lies in [2^(q+52), 2^(q+53)), so d =

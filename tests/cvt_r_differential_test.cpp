@@ -18,6 +18,7 @@
 #include "exact_reference.h"
 #include "path_counts.h"
 #include "random_cases.h"
+#include "value.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ Got convert(bool is_ecvt, bool own_buffer, double value, int ndigit, std::vector
   Got got{nullptr, buf.data(), 0, 0, expected_status};
   if (own_buffer) {
     got.routine = is_ecvt ? "ecvt_result" : "fcvt_result";
-    got.digits = (is_ecvt ? efgcvt::ecvt_result : efgcvt::fcvt_result)(value, ndigit, &got.decpt, &got.sign);
+    got.digits =
+        (is_ecvt ? efgcvt::ecvt_result : efgcvt::fcvt_result)(ndigit, &got.decpt, &got.sign, efgcvt::bits_of(value));
   } else {
     got.routine = is_ecvt ? "ecvt_r" : "fcvt_r";
     got.status = (is_ecvt ? efgcvt::ecvt_r : efgcvt::fcvt_r)(value, ndigit, &got.decpt, &got.sign, buf.data(), len);

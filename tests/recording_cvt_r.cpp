@@ -22,9 +22,9 @@ namespace {
 char ecvt_buffer[kMarkSize];
 char fcvt_buffer[kMarkSize];
 
-char *record(Call &call, double value, int ndigit, int *decpt, int *sign, char *buf) {
+char *record(Call &call, std::uint64_t bits, int ndigit, int *decpt, int *sign, char *buf) {
   ++call.calls;
-  std::memcpy(&call.value_bits, &value, sizeof value);
+  call.value_bits = bits;
   call.ndigit = ndigit;
   call.decpt = decpt;
   call.sign = sign;
@@ -39,12 +39,12 @@ char *record(Call &call, double value, int ndigit, int *decpt, int *sign, char *
 
 namespace efgcvt {
 
-char *ecvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
-  return recording::record(recording::ecvt_call, value, ndigit, decpt, sign, recording::ecvt_buffer);
+char *ecvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept {
+  return recording::record(recording::ecvt_call, bits, ndigit, decpt, sign, recording::ecvt_buffer);
 }
 
-char *fcvt_result(double value, int ndigit, int *decpt, int *sign) noexcept {
-  return recording::record(recording::fcvt_call, value, ndigit, decpt, sign, recording::fcvt_buffer);
+char *fcvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept {
+  return recording::record(recording::fcvt_call, bits, ndigit, decpt, sign, recording::fcvt_buffer);
 }
 
 }  // namespace efgcvt
