@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "bands.h"
 #include "digit_writer.h"
 #include "logarithms.h"
 #include "pow10_table.h"
@@ -105,6 +106,13 @@ inline bool exact_product_takes(const Value &v, int places) {
 // fraction's last unit. (tools/near_ties.py finds the nearest non-ties; some lie above half
 // within the bound, in the band, and go to an exact path, and none below half.)
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+constexpr std::uint64_t kNarrowBand = narrowed(Band::narrow, 1);  // fractions from kHalf on: that one, or none
+
+// Tested as the one value that the band is (as fraction - kHalf < kNarrowBand g++ made other code),
+// and always inline: as an inline call that g++ may weigh, ecvt's narrow form was laid out anew.
+[[gnu::always_inline]] inline bool narrow_undecided(std::uint64_t fraction) {
+  return kNarrowBand != 0 && fraction == kHalf;
+}
 
 // For a fraction that is not 2^63, the undecided one.
 inline Tail tail_of(std::uint64_t fraction) {
@@ -151,7 +159,7 @@ struct OneWordDecidedFrom {
 constexpr OneWordDecidedFrom make_one_word_decided_from() {
   OneWordDecidedFrom from{};
   for (int n = 0; n <= kOneWordMaxDigits; ++n) {
-    const std::uint64_t band = 2 * kPow10u64[n] + 1;
+    const std::uint64_t band = narrowed(Band::one_word, 2 * kPow10u64[n] + 1);
     from.values[n] = static_cast<std::int64_t>(band) - static_cast<std::int64_t>(kHalf - 1) - 1;  // band - 2^63
   }
   return from;
@@ -234,7 +242,7 @@ template <bool kFirstTry>
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
   }
   const Product y = scale<true>(v, n - 1 - d);
-  if (y.fraction == kHalf) return Outcome::undecided;
+  if (narrow_undecided(y.fraction)) return Outcome::undecided;
   return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
 }
 
@@ -275,13 +283,13 @@ template <bool kFirstTry>
   if (count >= 1 && count <= kScaledMaxDigits) {
     // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
-    if (y.fraction == kHalf) return Outcome::undecided;
+    if (narrow_undecided(y.fraction)) return Outcome::undecided;
     return finish_count(request, y.integer, tail_of(y.fraction), static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
-  if (y.fraction == kHalf) return Outcome::undecided;
+  if (narrow_undecided(y.fraction)) return Outcome::undecided;
   return finish_number(request, y.integer, tail_of(y.fraction), 0, buf, decpt);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bands.h"
 #include "paths.h"
 
 namespace efgcvt {
@@ -219,7 +220,7 @@ struct WideForm<3> {
   [[maybe_unused]] static constexpr int kMaxDigits = kWideMaxDigits;
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 46;
+  static constexpr std::uint64_t kMargin = narrowed(Band::wide, std::uint64_t{1} << 46);
   static constexpr std::uint64_t kBelow = 0;  // its passes keep every word
 };
 
@@ -242,7 +243,7 @@ struct WideForm<3> {
 // So no double would be read below half without this band: margin, which the proof keeps and
 // which costs nothing (with the band at 0 the tests pass). (The 192-bit form cuts nothing: its
 // passes are short, and there the cut measured 3 to 8% slower at 40 to 50 digits.)
-constexpr std::uint64_t kCutBand = 2;
+constexpr std::uint64_t kCutBand = narrowed(Band::cut, 2);
 
 // 320 bits: 53 <= n <= 91, 10^91 < 2^303, so Y_j - X_j < 2^303 * 2^-319 = 2^-16, 2^48 in the
 // top word. The band is needed from 76 digits on, where tools/near_ties.py finds non-ties
@@ -256,7 +257,7 @@ struct WideForm<5> {
   [[maybe_unused]] static constexpr int kMaxDigits = kWiderMaxDigits;
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 48;
+  static constexpr std::uint64_t kMargin = narrowed(Band::wider, std::uint64_t{1} << 48);
   static constexpr std::uint64_t kBelow = kCutBand;
 };
 
@@ -277,7 +278,7 @@ struct WideForm {
   [[maybe_unused]] static constexpr int kMaxDigits = widest_max_digits(kWords);
   static constexpr int kMinReach = kMinDigits - 2;
   static constexpr int kMaxReach = kMaxDigits - 2;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 49;
+  static constexpr std::uint64_t kMargin = narrowed(Band::widest, std::uint64_t{1} << 49);
   static constexpr std::uint64_t kBelow = kCutBand;
 };
 // NOLINTEND(bugprone-dynamic-static-initializers)
@@ -344,10 +345,12 @@ template <int kWords>
 // unit the near-tie fixtures get wrong digits: needed.
 constexpr std::uint64_t head_band(int words, int n) {
   const int bits = floor_log2_pow10(n) + 66 - 64 * words;  // 2^bits > 10^n * 2^(65 - 64 w)
-  return bits > 0 ? std::uint64_t{1} << bits : 1;
+  return narrowed(words == 2 ? Band::head_narrow : Band::head_wide, bits > 0 ? std::uint64_t{1} << bits : 1);
 }
-static_assert(head_band(2, kHeadDigits) == 2 && head_band(2, kHeadNarrowMaxDigits) == std::uint64_t{1} << 40 &&
-                  head_band(3, kHeadNarrowMaxDigits + 1) == 1 && head_band(3, kHeadMaxDigits) == 1,
+static_assert(head_band(2, kHeadDigits) == narrowed(Band::head_narrow, 2) &&
+                  head_band(2, kHeadNarrowMaxDigits) == narrowed(Band::head_narrow, std::uint64_t{1} << 40) &&
+                  head_band(3, kHeadNarrowMaxDigits + 1) == narrowed(Band::head_wide, 1) &&
+                  head_band(3, kHeadMaxDigits) == narrowed(Band::head_wide, 1),
               "the bands that the head path's comment states");
 
 template <int kWords>
