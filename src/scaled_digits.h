@@ -102,9 +102,10 @@ inline bool exact_product_takes(const Value &v, int places) {
 //   fraction > 2^63 (F >= 1/2 + 2^-64): X > Y - 2^-66 > I + 1/2, above half;
 //   fraction = 2^63:                    X may be I + 1/2 exactly, or either side of it.
 // The undecided band is that one value. It is needed: every exact tie lands in it, and
-// without it the tie tests fail. No wider one is: the bound is a quarter of the
-// fraction's last unit. (tools/near_ties.py finds the nearest non-ties; some lie above half
-// within the bound, in the band, and go to an exact path, and none below half.)
+// without it (tests/band_check.sh takes it away) the ties with an even last digit round up
+// and the tie tests fail. No wider one is: the bound is a quarter of the fraction's last unit.
+// (tools/near_ties.py finds the nearest non-ties; some lie above half within the bound, in the
+// band, and go to an exact path, and none below half.)
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 constexpr std::uint64_t kNarrowBand = narrowed(Band::narrow, 1);  // fractions from kHalf on: that one, or none
 
@@ -144,9 +145,11 @@ struct OneWordProduct {
 // Its rounding, from Y = I + F: F < 1/2 is below half (X <= Y, and the cut to 64 bits lowers Y
 // by less than a unit, not past X's own); F at least 1/2 + the band, 2 * 10^n + 1 units, is above
 // half; in between it is undecided, as every exact tie is. The band is the bound itself, and
-// needed: at every n the nearest non-ties below half lie within it, the least band that decides
-// every double (tools/near_ties.py, from each binade's largest overshoot) is the bound to a tenth
-// of a bit, and with a band of 1.5 * 10^n exact ties fail the tests, with one unit near-ties too.
+// needed: tools/near_ties.py finds, exactly, the exact ties (with an even last digit, which a
+// decided band would round up) and the non-ties below half whose products land highest in it, at
+// every n the ties within 2^-0.3 of its top (2^-0.03 from 2 digits on), so that halved
+// (tests/band_check.sh, 10^n) it misrounds the tie fixtures at every n and the near-tie ones from
+// 3 digits on (with a band of one unit, from 2 digits on).
 // Both tests are one: read as a signed number the fraction is negative from 1/2 on, so it is
 // decided where it is at least 1/2 + band read so, -2^63 + band, which every fraction below 1/2
 // passes. (Tested as fraction - 1/2 against the band, 2 instructions more: ecvt of 1 to 15 digits
