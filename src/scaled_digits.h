@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "bands.h"
 #include "digit_writer.h"
 #include "logarithms.h"
 #include "near_half.h"
@@ -102,12 +103,20 @@ inline bool exact_product_takes(const Value &v, int places) {
 //   fraction > 2^63 (F >= 1/2 + 2^-64): X > Y - 2^-66 > I + 1/2, above half;
 //   fraction = 2^63:                    X may be I + 1/2 exactly, or either side of it.
 // The undecided band is that one value. It is needed: every exact tie lands in it, and
-// without it the tie tests fail. No wider one is: the bound is a quarter of the
-// fraction's last unit. (tools/near_ties.py finds the nearest non-ties; some lie above half
-// within the bound, in the band, and none below half.) Its digits I are X's, and
-// tail_near_half tells the side of half, here: out of line the form holds little across that
-// call. The inline first try hands such a value on instead.
+// without it (tests/band_check.sh takes it away) the ties with an even last digit round up
+// and the tie tests fail. No wider one is: the bound is a quarter of the fraction's last unit.
+// (tools/near_ties.py finds the nearest non-ties; some lie above half within the bound, in the
+// band, and none below half.) Its digits I are X's, and tail_near_half tells the side of half,
+// here: out of line the form holds little across that call. The inline first try hands such a
+// value on instead.
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+constexpr std::uint64_t kNarrowBand = narrowed(Band::narrow, 1);  // fractions from kHalf on: that one, or none
+
+// Tested as the one value that the band is (as fraction - kHalf < kNarrowBand g++ made other code),
+// and always inline: as an inline call that g++ may weigh, ecvt's narrow form was laid out anew.
+[[gnu::always_inline]] inline bool narrow_undecided(std::uint64_t fraction) {
+  return kNarrowBand != 0 && fraction == kHalf;
+}
 
 // For a fraction that is not 2^63, the undecided one.
 inline Tail tail_of(std::uint64_t fraction) {
@@ -139,9 +148,11 @@ struct OneWordProduct {
 // Its rounding, from Y = I + F: F < 1/2 is below half (X <= Y, and the cut to 64 bits lowers Y
 // by less than a unit, not past X's own); F at least 1/2 + the band, 2 * 10^n + 1 units, is above
 // half; in between it is undecided, as every exact tie is. The band is the bound itself, and
-// needed: at every n the nearest non-ties below half lie within it, the least band that decides
-// every double (tools/near_ties.py, from each binade's largest overshoot) is the bound to a tenth
-// of a bit, and with a band of 1.5 * 10^n exact ties fail the tests, with one unit near-ties too.
+// needed: tools/near_ties.py finds, exactly, the exact ties (with an even last digit, which a
+// decided band would round up) and the non-ties below half whose products land highest in it, at
+// every n the ties within 2^-0.3 of its top (2^-0.03 from 2 digits on), so that halved
+// (tests/band_check.sh, 10^n) it misrounds the tie fixtures at every n and the near-tie ones from
+// 3 digits on (with a band of one unit, from 2 digits on).
 // Both tests are one: read as a signed number the fraction is negative from 1/2 on, so it is
 // decided where it is at least 1/2 + band read so, -2^63 + band, which every fraction below 1/2
 // passes. (Tested as fraction - 1/2 against the band, 2 instructions more: ecvt of 1 to 15 digits
@@ -154,7 +165,7 @@ struct OneWordDecidedFrom {
 constexpr OneWordDecidedFrom make_one_word_decided_from() {
   OneWordDecidedFrom from{};
   for (int n = 0; n <= kOneWordMaxDigits; ++n) {
-    const std::uint64_t band = 2 * kPow10u64[n] + 1;
+    const std::uint64_t band = narrowed(Band::one_word, 2 * kPow10u64[n] + 1);
     from.values[n] = static_cast<std::int64_t>(band) - static_cast<std::int64_t>(kHalf - 1) - 1;  // band - 2^63
   }
   return from;
@@ -237,8 +248,9 @@ template <bool kFirstTry>
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
   }
   const Product y = scale<true>(v, n - 1 - d);
-  if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
-  const Tail tail = y.fraction != kHalf ? tail_of(y.fraction) : tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
+  if (kFirstTry && narrow_undecided(y.fraction)) return Outcome::undecided;
+  const Tail tail =
+      !narrow_undecided(y.fraction) ? tail_of(y.fraction) : tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
   return finish_number(request, y.integer, tail, d + 1, buf, decpt);
 }
 
@@ -280,17 +292,18 @@ template <bool kFirstTry>
   if (count >= 1 && count <= kScaledMaxDigits) {
     // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
-    if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
-    const Tail tail = y.fraction != kHalf ? tail_of(y.fraction)
-                                          : tail_near_half(v.m, v.q, places, near_half_words(static_cast<int>(count)));
+    if (kFirstTry && narrow_undecided(y.fraction)) return Outcome::undecided;
+    const Tail tail = !narrow_undecided(y.fraction)
+                          ? tail_of(y.fraction)
+                          : tail_near_half(v.m, v.q, places, near_half_words(static_cast<int>(count)));
     return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
-  if (kFirstTry && y.fraction == kHalf) return Outcome::undecided;
-  const Tail tail =
-      y.fraction != kHalf ? tail_of(y.fraction) : tail_near_half(v.m, v.q, places, near_half_words(kBlockDigits));
+  if (kFirstTry && narrow_undecided(y.fraction)) return Outcome::undecided;
+  const Tail tail = !narrow_undecided(y.fraction) ? tail_of(y.fraction)
+                                                  : tail_near_half(v.m, v.q, places, near_half_words(kBlockDigits));
   return finish_number(request, y.integer, tail, 0, buf, decpt);
 }
 

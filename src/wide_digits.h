@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bands.h"
 #include "long_power.h"
 #include "paths.h"
 
@@ -141,10 +142,12 @@ template <int kWords>
 struct WideForm;
 
 // 192 bits: n <= 52, 10^52 < 2^173, so Y_j - X_j < 2^173 * 2^-191 = 2^-18, 2^46 in the top
-// word. The band is needed from 38 digits on: there tools/near_ties.py finds non-ties within
-// the bound, and with a band of one unit the near-tie fixtures get wrong digits. At fewer
-// digits the bound is smaller (10^n * 2^-191, below 2^-64 to 38 digits): one band for every
-// length is wider than each needs, margin, kept so that the check is one constant. It costs
+// word. The band is needed: tools/near_ties.py finds, exactly, the values below half whose
+// products land highest in it, from 40 digits on a unit above half or more (so with a band of one
+// unit the near-tie fixtures get wrong digits), and at 52 digits within a factor two of its top,
+// 2^45.72 units, so that halved (tests/band_check.sh) it misrounds them. At fewer digits the bound
+// is smaller (10^n * 2^-191, below 2^-64 to 38 digits; at 51 they land to 2^42.40): one band for
+// every length is wider than each needs, margin, kept so that the check is one constant. It costs
 // only time, and little: a value lands in it about once in 2^18. (To 52 digits rather than 50:
 // the 320-bit form at 51 and 52 took 30% longer than this one.)
 template <>
@@ -153,7 +156,7 @@ struct WideForm<3> {
   [[maybe_unused]] static constexpr int kMaxDigits = kWideMaxDigits;
   static constexpr int kMinReach = kScaledMaxReach + 1;  // fcvt: d + ndigit
   static constexpr int kMaxReach = kWideMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 46;
+  static constexpr std::uint64_t kMargin = narrowed(Band::wide, std::uint64_t{1} << 46);
   static constexpr std::uint64_t kBelow = 0;  // its passes keep every word
 };
 
@@ -174,23 +177,24 @@ struct WideForm<3> {
 // non-tie above half within it as the passes do: there is one, 6417645529331754 * 2^903 at 114
 // digits, 2^-64.06 above half, which the passes leave on 2^63 exactly, in the band above half.
 // So no double would be read below half without this band: margin, which the proof keeps and
-// which costs nothing (with the band at 0 the tests pass). (The 192-bit form cuts nothing: its
+// which costs nothing (with the band halved, or at 0, the tests pass). (The 192-bit form cuts nothing: its
 // passes are short, and there the cut measured 3 to 8% slower at 40 to 50 digits.)
-constexpr std::uint64_t kCutBand = 2;
+constexpr std::uint64_t kCutBand = narrowed(Band::cut, 2);
 
 // 320 bits: 53 <= n <= 91, 10^91 < 2^303, so Y_j - X_j < 2^303 * 2^-319 = 2^-16, 2^48 in the
-// top word. The band is needed from 76 digits on, where tools/near_ties.py finds non-ties
-// within the bound (1,715 binades at 80 digits), and with a band of one unit the near-tie
-// fixtures get wrong digits. Below 76 digits no non-tie comes within it: margin. (Its band
-// reaches 91 digits, not 80: from 81 to 91 its one word fewer costs less than the widest
-// forms' power does.)
+// top word. From 76 digits on tools/near_ties.py finds non-ties within the bound (1,715 binades
+// at 80 digits); from 79 on, those whose products land highest lie a unit above half or more, so
+// that with a band of one unit the near-tie fixtures get wrong digits; at 91, within a factor two
+// of the band's top, 2^47.24 units, so that halved (tests/band_check.sh) it misrounds them:
+// needed. Below 76 digits no non-tie comes within it: margin. (Its band reaches 91 digits, not
+// 80: from 81 to 91 its one word fewer costs less than the widest forms' power does.)
 template <>
 struct WideForm<5> {
   [[maybe_unused]] static constexpr int kMinDigits = kWideMaxDigits + 1;
   [[maybe_unused]] static constexpr int kMaxDigits = kWiderMaxDigits;
   static constexpr int kMinReach = kWideMaxReach + 1;
   static constexpr int kMaxReach = kWiderMaxReach;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 48;
+  static constexpr std::uint64_t kMargin = narrowed(Band::wider, std::uint64_t{1} << 48);
   static constexpr std::uint64_t kBelow = kCutBand;
 };
 
@@ -200,7 +204,10 @@ struct WideForm<5> {
 // calls, which costs an exact path's time, no more. The band is needed in the top twenty or
 // so digit counts of each w (from 97 digits for six words), where tools/near_ties.py finds
 // non-ties within the bound, and with a band of one unit the near-tie fixtures get wrong
-// digits.
+// digits. Its upper half is margin: the powers overshoot by less than the bound says (made by
+// at most two roundings of one unit each in the last of 64 w bits), and the tool's exact search
+// finds no double landing there (the highest, at 187 digits, 2^46.77 units), so that halved
+// (tests/band_check.sh) it passes the tests. Kept as the proof gives it, for every w alike.
 // NOLINTBEGIN(bugprone-dynamic-static-initializers): constant expressions, which the check
 // cannot see through a call in a template.
 template <int kWords>
@@ -211,7 +218,7 @@ struct WideForm {
   [[maybe_unused]] static constexpr int kMaxDigits = widest_max_digits(kWords);
   static constexpr int kMinReach = kMinDigits - 2;
   static constexpr int kMaxReach = kMaxDigits - 2;
-  static constexpr std::uint64_t kMargin = std::uint64_t{1} << 49;
+  static constexpr std::uint64_t kMargin = narrowed(Band::widest, std::uint64_t{1} << 49);
   static constexpr std::uint64_t kBelow = kCutBand;
 };
 // NOLINTEND(bugprone-dynamic-static-initializers)
@@ -271,17 +278,21 @@ template <int kWords>
 // exact power (k <= 1.44 n + 1 <= 55, and 5^55 < 2^128), so Y_j = X_j and top = 2^63: the band's
 // first unit is needed, since the ties land on it. At 19 digits its second is the proof's alone:
 // tools/near_ties.py finds no non-tie within B (the nearest, 6994187472632449 * 2^690, lies
-// 2^-63.51 above half), so margin. From 20 digits on non-ties come within B; yet at 20 the tool
-// finds, from each binade's nearest non-tie below half and the power's own overshoot there, that
-// a band of one unit would still decide every double rightly: margin too. From 21 to 31 digits
-// the band that check finds enough is within a factor two of this one, and with a band of one
-// unit the near-tie fixtures get wrong digits: needed.
+// 2^-63.51 above half), so margin. From 20 digits on non-ties come within B; yet at 20 the tool's
+// exact search, of the values below half whose products land highest (from the power's own
+// overshoot), finds none a unit above half: margin too. From 21 to 31 digits some land a unit
+// above or more, so that with a band of one unit the near-tie fixtures get wrong digits, and at
+// 24, 26, 27 and 29 to 31 within a factor two of the band's top (at 31, 2^39.96 units of 2^40),
+// so that halved (tests/band_check.sh, 2^(bits - 1)) it misrounds them: needed. From 32 digits
+// the one unit is the ties' alone: halved, none, and the tie fixtures get wrong digits.
 constexpr std::uint64_t head_band(int words, int n) {
   const int bits = floor_log2_pow10(n) + 66 - 64 * words;  // 2^bits > 10^n * 2^(65 - 64 w)
-  return bits > 0 ? std::uint64_t{1} << bits : 1;
+  return narrowed(words == 2 ? Band::head_narrow : Band::head_wide, bits > 0 ? std::uint64_t{1} << bits : 1);
 }
-static_assert(head_band(2, kHeadDigits) == 2 && head_band(2, kHeadNarrowMaxDigits) == std::uint64_t{1} << 40 &&
-                  head_band(3, kHeadNarrowMaxDigits + 1) == 1 && head_band(3, kHeadMaxDigits) == 1,
+static_assert(head_band(2, kHeadDigits) == narrowed(Band::head_narrow, 2) &&
+                  head_band(2, kHeadNarrowMaxDigits) == narrowed(Band::head_narrow, std::uint64_t{1} << 40) &&
+                  head_band(3, kHeadNarrowMaxDigits + 1) == narrowed(Band::head_wide, 1) &&
+                  head_band(3, kHeadMaxDigits) == narrowed(Band::head_wide, 1),
               "the bands that the head path's comment states");
 
 // A value in the band has its digits floor(Y_j), X_j's: the form writes them and answers

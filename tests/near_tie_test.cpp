@@ -199,8 +199,9 @@ TEST(NearTies, NearTiesAtTheNarrowBound) {
 // The one-word form, ecvt's first try at 1 to 15 digits, whose product overshoots R by less than
 // 10^n * 2^-63 (1 + 2^-62) for its power's high word rounded up, exact or not: from below, the
 // nearest non-ties lie within that at every n, and it hands them on; from above, within its band
-// of 2 * 10^n + 1 units of 2^-64. With a band of one unit it answers some of those below half as
-// above it.
+// of 2 * 10^n + 1 units of 2^-64. Among them are the ties and the non-ties below half whose products
+// land highest in that band: with the band halved (tests/band_check.sh) it answers some of those
+// as above half, at every n.
 TEST(NearTies, NearTiesAtTheOneWordBound) {
   Tally tally;
   for (const NearTie &t : near_ties::kNearTies) {
@@ -230,7 +231,8 @@ TEST(NearTies, NearTiesAtTheOneWordBound) {
 
 // The head path at 19 to 38 digits, where its power leaves an error below 10^n * 2^-127 to 31
 // digits and 10^n * 2^-191 beyond: short of every non-tie at 19 digits and from 32 to 37, past
-// many of them from 20 to 31.
+// many of them from 20 to 31, where some land in the upper half of its band (at 24, 26, 27 and
+// 29 to 31 digits), which halved answers them as above half.
 TEST(NearTies, NearTiesAtTheHeadBound) {
   const Tally tally = near_ties_through(Path::head);
   EXPECT_GT(tally.decided_by_bound, 100);
@@ -238,14 +240,16 @@ TEST(NearTies, NearTiesAtTheHeadBound) {
 
 // The wide path at 39 to 52 digits of ecvt (fewer go to the head path), where its 192-bit power
 // leaves an error of at most 2 * 10^n * 2^-191, and none where that power is exact: that error
-// reaches past the nearest non-ties, which the path may then hand on.
+// reaches past the nearest non-ties, which the path may then hand on; at 52 digits some land in
+// the upper half of its band.
 TEST(NearTies, NearTiesAtTheWideBound) {
   const Tally tally = near_ties_through(Path::wide);
   EXPECT_GT(tally.decided_by_bound, 30);  // about half: those above half mostly lie within its band
 }
 
 // The wider path at 53 to 91 digits, where its 320-bit power leaves an error of at most
-// 2 * 10^n * 2^-319: from 76 digits on, that error reaches past the nearest non-ties.
+// 2 * 10^n * 2^-319: from 76 digits on, that error reaches past the nearest non-ties; at 91 some
+// land in the upper half of its band.
 TEST(NearTies, NearTiesAtTheWiderBound) {
   const Tally tally = near_ties_through(Path::wider);
   EXPECT_GT(tally.decided_by_bound, 150);
@@ -253,7 +257,8 @@ TEST(NearTies, NearTiesAtTheWiderBound) {
 
 // The widest path at 92 to 187 digits, where its power of 64 w bits leaves an error of at most
 // 2 * 10^n * 2^(3 - 64 w): in the top twenty or so digit counts of each w (from 97 digits for
-// six words), that error reaches past the nearest non-ties.
+// six words), that error reaches past the nearest non-ties, though none lands in the upper half
+// of its band.
 TEST(NearTies, NearTiesAtTheWidestBound) {
   const Tally tally = near_ties_through(Path::widest);
   EXPECT_GT(tally.decided_by_bound, 300);

@@ -15,7 +15,10 @@ enum class Routine { ecvt, fcvt };
 // exact for this call, and so is its product; log2_bound: rounded up, the path's bound on how
 // far that product may overshoot R where the power is inexact. Among the hardest of each
 // path: for ecvt per digit count, for fcvt per d + ndigit and per ndigit (d: the path's
-// estimate of floor(log10 v) from the binary exponent).
+// estimate of floor(log10 v) from the binary exponent); and per form that decides from a
+// rounded-up power and digit count, those below half whose product lands highest in the band
+// that it leaves undecided above half, which a band half as wide misrounds where they reach
+// its upper half.
 struct NearTie {
   std::uint64_t bits;
   Routine routine;
@@ -4749,10 +4752,338 @@ inline constexpr NearTie kNearTies[] = {
     {0x07f981b7ce42653f, Routine::ecvt, 187, -1, false, -14.80, -14.79},
     {0x0a1c9e6eb3495d5a, Routine::ecvt, 187, -1, false, -14.80, -14.79},
     {0x70cec4f0871e7401, Routine::ecvt, 187, -1, false, -14.80, -14.79},
+    // one-word form, 2 digits: below half, landing highest in its band: 2^5.55 of 2^7.65 units
+    {0x2e0a752505e6fe0f, Routine::ecvt, 2, -1, false, -59.91, -119.35},
+    // one-word form, 3 digits: below half, landing highest in its band: 2^10.47 of 2^10.97 units
+    {0x3b5831919a316da1, Routine::ecvt, 3, -1, true, -56.96, -116.03},
+    {0x1c6de959671c8e38, Routine::ecvt, 3, -1, false, -55.14, -116.03},
+    // one-word form, 4 digits: below half, landing highest in its band: 2^13.85 of 2^14.29 units
+    {0x23b05bc08bcd1055, Routine::ecvt, 4, -1, false, -53.72, -112.71},
+    {0x3e0b9f9e75d07869, Routine::ecvt, 4, -1, true, -54.42, -112.71},
+    // one-word form, 5 digits: below half, landing highest in its band: 2^17.48 of 2^17.61 units
+    {0x29b6bc06d67b8ecc, Routine::ecvt, 5, -1, false, -53.78, -109.39},
+    {0x6b86afda752e00d8, Routine::ecvt, 5, -1, false, -51.47, -109.39},
+    // one-word form, 6 digits: below half, landing highest in its band: 2^20.89 of 2^20.93 units
+    {0x6bbe40fd47530684, Routine::ecvt, 6, -1, false, -49.21, -106.06},
+    {0x6bbd9e148a9f7f4e, Routine::ecvt, 6, -1, false, -47.84, -106.06},
+    // one-word form, 7 digits: below half, landing highest in its band: 2^24.24 of 2^24.25 units
+    {0x6bf2fd34443e65fc, Routine::ecvt, 7, -1, false, -47.53, -102.74},
+    {0x6bf2d4ebd539a634, Routine::ecvt, 7, -1, false, -48.07, -102.74},
+    // one-word form, 8 digits: below half, landing highest in its band: 2^27.55 of 2^27.58 units
+    {0x6c27be941c162972, Routine::ecvt, 8, -1, false, -42.70, -99.42},
+    {0x6c27b98b0e359179, Routine::ecvt, 8, -1, false, -42.72, -99.42},
+    // one-word form, 9 digits: below half, landing highest in its band: 2^30.89 of 2^30.90 units
+    {0x6c5db284a4f15c14, Routine::ecvt, 9, -1, false, -43.96, -96.10},
+    {0x6c5dad7b9710c41b, Routine::ecvt, 9, -1, false, -44.30, -96.10},
+    // one-word form, 10 digits: below half, landing highest in its band: 2^34.21 of 2^34.22 units
+    {0x6c92900961d6f800, Routine::ecvt, 10, -1, false, -41.46, -92.78},
+    {0x6c928eaaaf0c2efa, Routine::ecvt, 10, -1, false, -43.21, -92.78},
+    // one-word form, 11 digits: below half, landing highest in its band: 2^37.53 of 2^37.54 units
+    {0x6cc73489e8902f80, Routine::ecvt, 11, -1, false, -40.42, -89.45},
+    {0x6cc7347a81897967, Routine::ecvt, 11, -1, false, -38.92, -89.45},
+    // one-word form, 12 digits: below half, landing highest in its band: 2^40.85 of 2^40.86 units
+    {0x6cfd021b88b2b7de, Routine::ecvt, 12, -1, false, -38.32, -86.13},
+    {0x6cfd01ebd897b137, Routine::ecvt, 12, -1, false, -38.04, -86.13},
+    // one-word form, 13 digits: below half, landing highest in its band: 2^44.18 of 2^44.19 units
+    {0x6d3221502162bdb2, Routine::ecvt, 13, -1, false, -38.45, -82.81},
+    {0x6d32214e28a9afcc, Routine::ecvt, 13, -1, false, -36.87, -82.81},
+    // one-word form, 14 digits: below half, landing highest in its band: 2^47.50 of 2^47.51 units
+    {0x6d66a9aa00333d15, Routine::ecvt, 14, -1, false, -35.58, -79.49},
+    {0x6d66a9a903d6b622, Routine::ecvt, 14, -1, false, -34.52, -79.49},
+    // one-word form, 15 digits: below half, landing highest in its band: 2^50.82 of 2^50.83 units
+    {0x6d9c5414f11ef29c, Routine::ecvt, 15, -1, false, -39.98, -76.17},
+    {0x6d9c541589ebf085, Routine::ecvt, 15, -1, false, -32.80, -76.17},
+    // head form, 21 digits: below half, landing highest in its band: 2^5.61 of 2^7.00 units
+    {0x1b2fbe0c8ecc200d, Routine::ecvt, 21, -1, false, -58.61, -57.23},
+    // head form, 22 digits: below half, landing highest in its band: 2^9.68 of 2^11.00 units
+    {0x1fbb2efda8cc2d61, Routine::ecvt, 22, -1, false, -59.45, -53.91},
+    {0x020fb3f2bf3da591, Routine::ecvt, 22, -1, false, -56.96, -53.91},
+    // head form, 23 digits: below half, landing highest in its band: 2^12.97 of 2^14.00 units
+    {0x1b2f40948dc89115, Routine::ecvt, 23, -1, false, -53.99, -50.59},
+    {0x67c9e19333640777, Routine::ecvt, 23, -1, false, -55.69, -50.59},
+    // head form, 24 digits: below half, landing highest in its band: 2^16.52 of 2^17.00 units
+    {0x74e0b796beea9fe6, Routine::ecvt, 24, -1, false, -55.37, -47.27},
+    {0x1a8e54a6309c0c1d, Routine::ecvt, 24, -1, false, -52.92, -47.27},
+    // head form, 25 digits: below half, landing highest in its band: 2^19.92 of 2^21.00 units
+    {0x1a9098fdc32bcdd9, Routine::ecvt, 25, -1, false, -48.72, -43.95},
+    {0x1fc0a4d147767c78, Routine::ecvt, 25, -1, false, -48.49, -43.95},
+    // head form, 26 digits: below half, landing highest in its band: 2^23.31 of 2^24.00 units
+    {0x1fc1291fab9b9511, Routine::ecvt, 26, -1, false, -45.98, -40.62},
+    {0x1fc1180a037daa94, Routine::ecvt, 26, -1, false, -46.19, -40.62},
+    // head form, 27 digits: below half, landing highest in its band: 2^26.66 of 2^27.00 units
+    {0x1fc1186fb877303c, Routine::ecvt, 27, -1, false, -44.34, -37.30},
+    {0x1fc1075a105945bf, Routine::ecvt, 27, -1, false, -45.19, -37.30},
+    // head form, 28 digits: below half, landing highest in its band: 2^29.99 of 2^31.00 units
+    {0x1fc128afc6859c3a, Routine::ecvt, 28, -1, false, -44.82, -33.98},
+    {0x1fc120a92cbcc7a5, Routine::ecvt, 28, -1, false, -44.38, -33.98},
+    // head form, 29 digits: below half, landing highest in its band: 2^33.32 of 2^34.00 units
+    {0x1fc1278de4baf97d, Routine::ecvt, 29, -1, false, -44.03, -30.66},
+    {0x1fc126dae101b790, Routine::ecvt, 29, -1, false, -41.64, -30.66},
+    // head form, 30 digits: below half, landing highest in its band: 2^36.64 of 2^37.00 units
+    {0x1fc128f9ec8926bd, Routine::ecvt, 30, -1, false, -41.61, -27.34},
+    {0x1fc12878577cebd2, Routine::ecvt, 30, -1, false, -40.36, -27.34},
+    // head form, 31 digits: below half, landing highest in its band: 2^39.96 of 2^40.00 units
+    {0x1fc128c57dae4b08, Routine::ecvt, 31, -1, false, -42.38, -24.02},
+    {0x1fc128da76d2a2ea, Routine::ecvt, 31, -1, false, -39.48, -24.02},
+    // wide form, 41 digits: below half, landing highest in its band: 2^7.58 of 2^46.00 units
+    {0x09ea22f2eae19bc7, Routine::ecvt, 41, -1, false, -59.72, -53.80},
+    {0x5c29657657b44233, Routine::ecvt, 41, -1, false, -55.88, -53.80},
+    // wide form, 42 digits: below half, landing highest in its band: 2^11.62 of 2^46.00 units
+    {0x5295a671d7c2ae97, Routine::ecvt, 42, -1, false, -56.71, -50.47},
+    {0x7a7788b802cbf7c8, Routine::ecvt, 42, -1, false, -57.25, -50.47},
+    // wide form, 43 digits: below half, landing highest in its band: 2^15.48 of 2^46.00 units
+    {0x74dfcfb5f7811f50, Routine::ecvt, 43, -1, false, -51.95, -47.15},
+    {0x15fe6eddbab841c8, Routine::ecvt, 43, -1, false, -54.21, -47.15},
+    // wide form, 44 digits: below half, landing highest in its band: 2^18.95 of 2^46.00 units
+    {0x327010f4173ddbc4, Routine::ecvt, 44, -1, false, -52.71, -43.83},
+    {0x5c5f97e552ed76f3, Routine::ecvt, 44, -1, false, -48.87, -43.83},
+    // wide form, 45 digits: below half, landing highest in its band: 2^22.32 of 2^46.00 units
+    {0x74e0cd380aca193b, Routine::ecvt, 45, -1, false, -49.15, -40.51},
+    {0x76bf67c9066af199, Routine::ecvt, 45, -1, false, -46.86, -40.51},
+    // wide form, 46 digits: below half, landing highest in its band: 2^25.76 of 2^46.00 units
+    {0x5c612c9f5ef4762d, Routine::ecvt, 46, -1, false, -44.31, -37.19},
+    {0x5c61253eb388b848, Routine::ecvt, 46, -1, false, -44.37, -37.19},
+    // wide form, 47 digits: below half, landing highest in its band: 2^29.10 of 2^46.00 units
+    {0x5c612e1eede49f3c, Routine::ecvt, 47, -1, false, -44.74, -33.86},
+    {0x5c6126be4278e157, Routine::ecvt, 47, -1, false, -46.04, -33.86},
+    // wide form, 48 digits: below half, landing highest in its band: 2^32.43 of 2^46.00 units
+    {0x5c612fcf0a8cdd25, Routine::ecvt, 48, -1, false, -43.49, -30.54},
+    {0x5c61309bee2bea5c, Routine::ecvt, 48, -1, false, -42.01, -30.54},
+    // wide form, 49 digits: below half, landing highest in its band: 2^35.75 of 2^46.00 units
+    {0x5c61318cf1252b55, Routine::ecvt, 49, -1, false, -53.51, -27.22},
+    {0x5c61310d8ab082b5, Routine::ecvt, 49, -1, false, -41.98, -27.22},
+    // wide form, 50 digits: below half, landing highest in its band: 2^39.07 of 2^46.00 units
+    {0x5c61323bb0a5df08, Routine::ecvt, 50, -1, false, -40.95, -23.90},
+    {0x5c61328ae34f1443, Routine::ecvt, 50, -1, false, -38.44, -23.90},
+    // wide form, 51 digits: below half, landing highest in its band: 2^42.40 of 2^46.00 units
+    {0x5c61327b4e004283, Routine::ecvt, 51, -1, false, -41.01, -20.58},
+    {0x5c61328b24eee6c2, Routine::ecvt, 51, -1, false, -37.58, -20.58},
+    // wide form, 52 digits: below half, landing highest in its band: 2^45.72 of 2^46.00 units
+    {0x5c61329cadcbbae9, Routine::ecvt, 52, -1, false, -38.71, -17.25},
+    {0x5c61329fd008483a, Routine::ecvt, 52, -1, false, -34.53, -17.25},
+    // wider form, 79 digits: below half, landing highest in its band: 2^6.39 of 2^48.00 units
+    {0x60b29f4b77e73977, Routine::ecvt, 79, -1, false, -59.58, -55.56},
+    // wider form, 80 digits: below half, landing highest in its band: 2^9.56 of 2^48.00 units
+    {0x5b88f0bb181fcb7c, Routine::ecvt, 80, -1, false, -55.57, -52.24},
+    {0x704920877334c6f2, Routine::ecvt, 80, -1, false, -56.27, -52.24},
+    // wider form, 81 digits: below half, landing highest in its band: 2^13.71 of 2^48.00 units
+    {0x693d80498bbb2214, Routine::ecvt, 81, -1, false, -54.81, -48.92},
+    {0x654d47eb4cba09ad, Routine::ecvt, 81, -1, false, -53.93, -48.92},
+    // wider form, 82 digits: below half, landing highest in its band: 2^17.23 of 2^48.00 units
+    {0x1fc1206fdc4c011d, Routine::ecvt, 82, -1, false, -50.41, -45.60},
+    {0x694039c20cda1f8b, Routine::ecvt, 82, -1, false, -51.35, -45.60},
+    // wider form, 83 digits: below half, landing highest in its band: 2^20.58 of 2^48.00 units
+    {0x1fc0f85f8067188c, Routine::ecvt, 83, -1, false, -47.82, -42.27},
+    {0x1fc025bd4571a801, Routine::ecvt, 83, -1, false, -49.32, -42.27},
+    // wider form, 84 digits: below half, landing highest in its band: 2^23.96 of 2^48.00 units
+    {0x1fc12598140a73f8, Routine::ecvt, 84, -1, false, -46.08, -38.95},
+    {0x1fc0d95a753c7577, Routine::ecvt, 84, -1, false, -46.76, -38.95},
+    // wider form, 85 digits: below half, landing highest in its band: 2^27.30 of 2^48.00 units
+    {0x1fc12787a7432b7d, Routine::ecvt, 85, -1, false, -45.29, -35.63},
+    {0x1fc107398acb8497, Routine::ecvt, 85, -1, false, -46.07, -35.63},
+    // wider form, 86 digits: below half, landing highest in its band: 2^30.63 of 2^48.00 units
+    {0x1fc12100fafa11bd, Routine::ecvt, 86, -1, false, -45.78, -32.31},
+    {0x1fc1226cedad9488, Routine::ecvt, 86, -1, false, -42.77, -32.31},
+    // wider form, 87 digits: below half, landing highest in its band: 2^33.95 of 2^48.00 units
+    {0x1fc12891d5ef6c5e, Routine::ecvt, 87, -1, false, -41.57, -28.99},
+    {0x1fc1278c7d9e4e2d, Routine::ecvt, 87, -1, false, -43.07, -28.99},
+    // wider form, 88 digits: below half, landing highest in its band: 2^37.27 of 2^48.00 units
+    {0x1fc1294edff28d78, Routine::ecvt, 88, -1, false, -40.81, -25.67},
+    {0x1fc12924ddb8f7e4, Routine::ecvt, 88, -1, false, -39.75, -25.67},
+    // wider form, 89 digits: below half, landing highest in its band: 2^40.59 of 2^48.00 units
+    {0x1fc1296e619dbda7, Routine::ecvt, 89, -1, false, -40.00, -22.34},
+    {0x1fc129596080f2dd, Routine::ecvt, 89, -1, false, -37.96, -22.34},
+    // wider form, 90 digits: below half, landing highest in its band: 2^43.92 of 2^48.00 units
+    {0x1fc1296cb9a392b9, Routine::ecvt, 90, -1, false, -41.61, -19.02},
+    {0x1fc129700997e895, Routine::ecvt, 90, -1, false, -35.70, -19.02},
+    // wider form, 91 digits: below half, landing highest in its band: 2^47.24 of 2^48.00 units
+    {0x1fc1297747a7820c, Routine::ecvt, 91, -1, false, -37.92, -15.70},
+    {0x1fc12974d925cb95, Routine::ecvt, 91, -1, false, -35.99, -15.70},
+    // widest form of 6 words, 99 digits: below half, landing highest in its band: 2^9.14 of 2^49.00 units
+    {0x5ed6b40675184831, Routine::ecvt, 99, -1, false, -59.53, -51.12},
+    {0x1c656f7ab6c76e4a, Routine::ecvt, 99, -1, false, -58.10, -51.12},
+    // widest form of 6 words, 100 digits: below half, landing highest in its band: 2^13.07 of 2^49.00 units
+    {0x017108aa19f9e77f, Routine::ecvt, 100, -1, false, -55.23, -47.80},
+    {0x0169c4df4c9a6ec9, Routine::ecvt, 100, -1, false, -53.67, -47.80},
+    // widest form of 6 words, 101 digits: below half, landing highest in its band: 2^16.28 of 2^49.00 units
+    {0x7bef8ebb3dff04ed, Routine::ecvt, 101, -1, false, -51.90, -44.48},
+    {0x7b505c71a9636c4b, Routine::ecvt, 101, -1, false, -53.04, -44.48},
+    // widest form of 6 words, 102 digits: below half, landing highest in its band: 2^19.72 of 2^49.00 units
+    {0x0170656cc28e3cf6, Routine::ecvt, 102, -1, false, -51.58, -41.16},
+    {0x016fc2f98c497fbb, Routine::ecvt, 102, -1, false, -55.60, -41.16},
+    // widest form of 6 words, 103 digits: below half, landing highest in its band: 2^23.08 of 2^49.00 units
+    {0x0170d909cfd35c34, Routine::ecvt, 103, -1, false, -47.94, -37.84},
+    {0x0170f9afae1c17e9, Routine::ecvt, 103, -1, false, -46.86, -37.84},
+    // widest form of 6 words, 104 digits: below half, landing highest in its band: 2^26.43 of 2^49.00 units
+    {0x0171166106f1b4a6, Routine::ecvt, 104, -1, false, -45.71, -34.51},
+    {0x017112d85675ebd3, Routine::ecvt, 104, -1, false, -44.48, -34.51},
+    // widest form of 6 words, 105 digits: below half, landing highest in its band: 2^29.76 of 2^49.00 units
+    {0x017116b0b67ef351, Routine::ecvt, 105, -1, false, -45.17, -31.19},
+    {0x0171199a07e03ece, Routine::ecvt, 105, -1, false, -43.34, -31.19},
+    // widest form of 6 words, 106 digits: below half, landing highest in its band: 2^33.08 of 2^49.00 units
+    {0x01712337eb4d6cb0, Routine::ecvt, 106, -1, false, -43.63, -27.87},
+    {0x017123bd0bab08da, Routine::ecvt, 106, -1, false, -40.86, -27.87},
+    // widest form of 6 words, 107 digits: below half, landing highest in its band: 2^36.41 of 2^49.00 units
+    {0x01712448bbb7dd4f, Routine::ecvt, 107, -1, false, -40.25, -24.55},
+    {0x017124d07bf52997, Routine::ecvt, 107, -1, false, -39.16, -24.55},
+    // widest form of 6 words, 108 digits: below half, landing highest in its band: 2^39.73 of 2^49.00 units
+    {0x017124af98a5b691, Routine::ecvt, 108, -1, false, -40.85, -21.23},
+    {0x017124af5575be8e, Routine::ecvt, 108, -1, false, -37.90, -21.23},
+    // widest form of 6 words, 109 digits: below half, landing highest in its band: 2^43.05 of 2^49.00 units
+    {0x017124e2c3ecab2f, Routine::ecvt, 109, -1, false, -38.08, -17.90},
+    {0x017124e2b67cacc8, Routine::ecvt, 109, -1, false, -36.51, -17.90},
+    // widest form of 6 words, 110 digits: below half, landing highest in its band: 2^46.37 of 2^49.00 units
+    {0x017124e47a5bd542, Routine::ecvt, 110, -1, false, -35.23, -14.58},
+    {0x017124e10d7d811c, Routine::ecvt, 110, -1, false, -34.40, -14.58},
+    // widest form of 7 words, 117 digits: below half, landing highest in its band: 2^5.32 of 2^49.00 units
+    {0x6f0fc4ea745e7aee, Routine::ecvt, 117, -1, false, -59.66, -55.33},
+    {0x1312778da3f0bd9a, Routine::ecvt, 117, -1, false, -60.29, -55.33},
+    // widest form of 7 words, 118 digits: below half, landing highest in its band: 2^8.36 of 2^49.00 units
+    {0x5ea10fc1a7b41cf1, Routine::ecvt, 118, -1, false, -60.13, -52.01},
+    // widest form of 7 words, 119 digits: below half, landing highest in its band: 2^12.71 of 2^49.00 units
+    {0x79a655fac01584ca, Routine::ecvt, 119, -1, false, -54.41, -48.69},
+    {0x6c5cdd96c57ed69c, Routine::ecvt, 119, -1, false, -54.69, -48.69},
+    // widest form of 7 words, 120 digits: below half, landing highest in its band: 2^16.30 of 2^49.00 units
+    {0x793c0cdb4b562214, Routine::ecvt, 120, -1, false, -54.68, -45.36},
+    {0x7b19d3d5fea38bdf, Routine::ecvt, 120, -1, false, -54.34, -45.36},
+    // widest form of 7 words, 121 digits: below half, landing highest in its band: 2^19.80 of 2^49.00 units
+    {0x7ab0e189f1b81c7f, Routine::ecvt, 121, -1, false, -50.46, -42.04},
+    {0x7ab0c4e0a679ec8f, Routine::ecvt, 121, -1, false, -47.76, -42.04},
+    // widest form of 7 words, 122 digits: below half, landing highest in its band: 2^23.14 of 2^49.00 units
+    {0x7ab114a224a98226, Routine::ecvt, 122, -1, false, -47.20, -38.72},
+    {0x7ab0ae71bec6b6d8, Routine::ecvt, 122, -1, false, -47.09, -38.72},
+    // widest form of 7 words, 123 digits: below half, landing highest in its band: 2^26.48 of 2^49.00 units
+    {0x7ab10f6e213db635, Routine::ecvt, 123, -1, false, -52.62, -35.40},
+    {0x7ab118374e114824, Routine::ecvt, 123, -1, false, -45.70, -35.40},
+    // widest form of 7 words, 124 digits: below half, landing highest in its band: 2^29.81 of 2^49.00 units
+    {0x7ab135794e356225, Routine::ecvt, 124, -1, false, -43.48, -32.08},
+    {0x7ab1330009c31d5c, Routine::ecvt, 124, -1, false, -42.75, -32.08},
+    // widest form of 7 words, 125 digits: below half, landing highest in its band: 2^33.14 of 2^49.00 units
+    {0x7ab135e67d85ffb9, Routine::ecvt, 125, -1, false, -40.76, -28.75},
+    {0x7ab1344797b4f618, Routine::ecvt, 125, -1, false, -40.79, -28.75},
+    // widest form of 7 words, 126 digits: below half, landing highest in its band: 2^36.46 of 2^49.00 units
+    {0x7ab13662f6422932, Routine::ecvt, 126, -1, false, -43.62, -25.43},
+    {0x7ab1368a447eec17, Routine::ecvt, 126, -1, false, -39.60, -25.43},
+    // widest form of 7 words, 127 digits: below half, landing highest in its band: 2^39.78 of 2^49.00 units
+    {0x7ab136fb99c597ca, Routine::ecvt, 127, -1, false, -41.73, -22.11},
+    {0x7ab137037638252b, Routine::ecvt, 127, -1, false, -38.52, -22.11},
+    // widest form of 7 words, 128 digits: below half, landing highest in its band: 2^43.10 of 2^49.00 units
+    {0x7ab1372c8967a4b8, Routine::ecvt, 128, -1, false, -36.49, -18.79},
+    {0x7ab13720c9e19223, Routine::ecvt, 128, -1, false, -37.24, -18.79},
+    // widest form of 7 words, 129 digits: below half, landing highest in its band: 2^46.43 of 2^49.00 units
+    {0x7ab13735b93605ee, Routine::ecvt, 129, -1, false, -35.06, -15.47},
+    {0x7ab13732fc32db4b, Routine::ecvt, 129, -1, false, -34.62, -15.47},
+    // widest form of 8 words, 137 digits: below half, landing highest in its band: 2^7.79 of 2^49.00 units
+    {0x781c8db638fb5cfb, Routine::ecvt, 137, -1, false, -58.32, -52.89},
+    // widest form of 8 words, 138 digits: below half, landing highest in its band: 2^11.56 of 2^49.00 units
+    {0x7c8cf4f55ef4baee, Routine::ecvt, 138, -1, false, -55.67, -49.57},
+    {0x017115503d5e9f22, Routine::ecvt, 138, -1, false, -54.53, -49.57},
+    // widest form of 8 words, 139 digits: below half, landing highest in its band: 2^15.15 of 2^49.00 units
+    {0x775e4d91dab63cc4, Routine::ecvt, 139, -1, false, -52.01, -46.25},
+    {0x68a0e837b44f5d37, Routine::ecvt, 139, -1, false, -50.71, -46.25},
+    // widest form of 8 words, 140 digits: below half, landing highest in its band: 2^18.61 of 2^49.00 units
+    {0x775ed4f98db8249d, Routine::ecvt, 140, -1, false, -50.29, -42.93},
+    {0x689edb083dadf808, Routine::ecvt, 140, -1, false, -51.93, -42.93},
+    // widest form of 8 words, 141 digits: below half, landing highest in its band: 2^22.01 of 2^49.00 units
+    {0x68a09e4b9b222db1, Routine::ecvt, 141, -1, false, -47.63, -39.60},
+    {0x68a0d331b8032244, Routine::ecvt, 141, -1, false, -46.59, -39.60},
+    // widest form of 8 words, 142 digits: below half, landing highest in its band: 2^25.39 of 2^49.00 units
+    {0x68a0fc7f06505319, Routine::ecvt, 142, -1, false, -47.97, -36.28},
+    {0x68a10713727d50d0, Routine::ecvt, 142, -1, false, -46.09, -36.28},
+    // widest form of 8 words, 143 digits: below half, landing highest in its band: 2^28.73 of 2^49.00 units
+    {0x68a11a3c21d9f3c0, Routine::ecvt, 143, -1, false, -46.63, -32.96},
+    {0x68a1133fe04b57cf, Routine::ecvt, 143, -1, false, -44.88, -32.96},
+    // widest form of 8 words, 144 digits: below half, landing highest in its band: 2^32.05 of 2^49.00 units
+    {0x68a11de844c2c69c, Routine::ecvt, 144, -1, false, -44.40, -29.64},
+    {0x68a11e444905d063, Routine::ecvt, 144, -1, false, -42.49, -29.64},
+    // widest form of 8 words, 145 digits: below half, landing highest in its band: 2^35.37 of 2^49.00 units
+    {0x68a11f14b67c6e39, Routine::ecvt, 145, -1, false, -40.80, -26.32},
+    {0x68a11d6572c3e0d0, Routine::ecvt, 145, -1, false, -47.39, -26.32},
+    // widest form of 8 words, 146 digits: below half, landing highest in its band: 2^38.70 of 2^49.00 units
+    {0x68a11f752a789123, Routine::ecvt, 146, -1, false, -39.52, -22.99},
+    {0x68a11f6d67b96522, Routine::ecvt, 146, -1, false, -38.38, -22.99},
+    // widest form of 8 words, 147 digits: below half, landing highest in its band: 2^42.02 of 2^49.00 units
+    {0x68a11f9da1b77697, Routine::ecvt, 147, -1, false, -36.85, -19.67},
+    {0x68a11f8eff5e239c, Routine::ecvt, 147, -1, false, -37.08, -19.67},
+    // widest form of 8 words, 148 digits: below half, landing highest in its band: 2^45.34 of 2^49.00 units
+    {0x68a11f991342c327, Routine::ecvt, 148, -1, false, -37.35, -16.35},
+    {0x68a11f96d5f38341, Routine::ecvt, 148, -1, false, -35.56, -16.35},
+    // widest form of 9 words, 156 digits: below half, landing highest in its band: 2^6.64 of 2^49.00 units
+    {0x793b4136cb99981e, Routine::ecvt, 156, -1, false, -57.61, -53.77},
+    // widest form of 9 words, 157 digits: below half, landing highest in its band: 2^10.88 of 2^49.00 units
+    {0x6bbb42861daaf22d, Routine::ecvt, 157, -1, false, -57.25, -50.45},
+    {0x6a0d1b4d6f03f829, Routine::ecvt, 157, -1, false, -56.45, -50.45},
+    // widest form of 9 words, 158 digits: below half, landing highest in its band: 2^14.49 of 2^49.00 units
+    {0x69dfc0ff9186a138, Routine::ecvt, 158, -1, false, -53.51, -47.13},
+    {0x6bbd5526145c3e8c, Routine::ecvt, 158, -1, false, -52.80, -47.13},
+    // widest form of 9 words, 159 digits: below half, landing highest in its band: 2^17.82 of 2^49.00 units
+    {0x69deb24151c81858, Routine::ecvt, 159, -1, false, -51.53, -43.81},
+    {0x6bbdc75054c3e928, Routine::ecvt, 159, -1, false, -50.64, -43.81},
+    // widest form of 9 words, 160 digits: below half, landing highest in its band: 2^21.21 of 2^49.00 units
+    {0x69dfdc6865f5d00e, Routine::ecvt, 160, -1, false, -49.16, -40.49},
+    {0x69df8b046bce966b, Routine::ecvt, 160, -1, false, -48.01, -40.49},
+    // widest form of 9 words, 161 digits: below half, landing highest in its band: 2^24.56 of 2^49.00 units
+    {0x69e03e23e2325709, Routine::ecvt, 161, -1, false, -45.74, -37.16},
+    {0x69dfffb478dd6bcb, Routine::ecvt, 161, -1, false, -48.86, -37.16},
+    // widest form of 9 words, 162 digits: below half, landing highest in its band: 2^27.90 of 2^49.00 units
+    {0x69e05217ea695333, Routine::ecvt, 162, -1, false, -45.18, -33.84},
+    {0x69e04d7bece2f69c, Routine::ecvt, 162, -1, false, -44.67, -33.84},
+    // widest form of 9 words, 163 digits: below half, landing highest in its band: 2^31.23 of 2^49.00 units
+    {0x69e04fc857bb2b63, Routine::ecvt, 163, -1, false, -46.59, -30.52},
+    {0x69e05152b9849b43, Routine::ecvt, 163, -1, false, -42.42, -30.52},
+    // widest form of 9 words, 164 digits: below half, landing highest in its band: 2^34.55 of 2^49.00 units
+    {0x69e05478aee997c7, Routine::ecvt, 164, -1, false, -41.68, -27.20},
+    {0x69e053653f3a93ac, Routine::ecvt, 164, -1, false, -41.44, -27.20},
+    // widest form of 9 words, 165 digits: below half, landing highest in its band: 2^37.87 of 2^49.00 units
+    {0x69e0544762b069cb, Routine::ecvt, 165, -1, false, -40.15, -23.88},
+    {0x69e053fc94435694, Routine::ecvt, 165, -1, false, -42.90, -23.88},
+    // widest form of 9 words, 166 digits: below half, landing highest in its band: 2^41.19 of 2^49.00 units
+    {0x69e054798b00e604, Routine::ecvt, 166, -1, false, -37.51, -20.55},
+    {0x69e0545684cae3af, Routine::ecvt, 166, -1, false, -37.56, -20.55},
+    // widest form of 9 words, 167 digits: below half, landing highest in its band: 2^44.52 of 2^49.00 units
+    {0x69e054832f466ba1, Routine::ecvt, 167, -1, false, -35.94, -17.23},
+    {0x69e05478339c8313, Routine::ecvt, 167, -1, false, -36.86, -17.23},
+    // widest form of 10 words, 176 digits: below half, landing highest in its band: 2^8.97 of 2^49.00 units
+    {0x6a43f02f9cc946d4, Routine::ecvt, 176, -1, false, -57.19, -51.34},
+    {0x6a78ec3b83fb9889, Routine::ecvt, 176, -1, false, -57.19, -51.34},
+    // widest form of 10 words, 177 digits: below half, landing highest in its band: 2^12.82 of 2^49.00 units
+    {0x79db9a2506a5aef0, Routine::ecvt, 177, -1, false, -54.03, -48.01},
+    {0x03834d4b50786605, Routine::ecvt, 177, -1, false, -53.62, -48.01},
+    // widest form of 10 words, 178 digits: below half, landing highest in its band: 2^16.53 of 2^49.00 units
+    {0x7dcb0b166bd6168f, Routine::ecvt, 178, -1, false, -50.52, -44.69},
+    {0x7d9675ae5e5ac0de, Routine::ecvt, 178, -1, false, -52.55, -44.69},
+    // widest form of 10 words, 179 digits: below half, landing highest in its band: 2^20.09 of 2^49.00 units
+    {0x7dce5dcdfcaf1bee, Routine::ecvt, 179, -1, false, -47.83, -41.37},
+    {0x7dcd731f93967131, Routine::ecvt, 179, -1, false, -48.24, -41.37},
+    // widest form of 10 words, 180 digits: below half, landing highest in its band: 2^23.49 of 2^49.00 units
+    {0x7dce530c0320f428, Routine::ecvt, 180, -1, false, -47.07, -38.05},
+    {0x7dcdbc75be5df3c5, Routine::ecvt, 180, -1, false, -47.74, -38.05},
+    // widest form of 10 words, 181 digits: below half, landing highest in its band: 2^26.83 of 2^49.00 units
+    {0x7dce8aaf84e57912, Routine::ecvt, 181, -1, false, -45.51, -34.73},
+    {0x7dce74fa4793d6d4, Routine::ecvt, 181, -1, false, -45.35, -34.73},
+    // widest form of 10 words, 182 digits: below half, landing highest in its band: 2^30.16 of 2^49.00 units
+    {0x7dce92b1ace62cd9, Routine::ecvt, 182, -1, false, -43.80, -31.40},
+    {0x7dce949751564069, Routine::ecvt, 182, -1, false, -42.63, -31.40},
+    // widest form of 10 words, 183 digits: below half, landing highest in its band: 2^33.48 of 2^49.00 units
+    {0x7dce9402dc3be778, Routine::ecvt, 183, -1, false, -41.80, -28.08},
+    {0x7dce914571921e2d, Routine::ecvt, 183, -1, false, -44.46, -28.08},
+    // widest form of 10 words, 184 digits: below half, landing highest in its band: 2^36.81 of 2^49.00 units
+    {0x7dce947d97db64d4, Routine::ecvt, 184, -1, false, -40.09, -24.76},
+    {0x7dce9421dfc4a4ed, Routine::ecvt, 184, -1, false, -39.57, -24.76},
+    // widest form of 10 words, 185 digits: below half, landing highest in its band: 2^40.13 of 2^49.00 units
+    {0x7dce94a269be70d6, Routine::ecvt, 185, -1, false, -38.17, -21.44},
+    {0x7dce94349d57090c, Routine::ecvt, 185, -1, false, -42.90, -21.44},
+    // widest form of 10 words, 186 digits: below half, landing highest in its band: 2^43.45 of 2^49.00 units
+    {0x7dce94c241eb9316, Routine::ecvt, 186, -1, false, -37.39, -18.12},
+    {0x7dce94b4d2aff6d7, Routine::ecvt, 186, -1, false, -37.29, -18.12},
+    // widest form of 10 words, 187 digits: below half, landing highest in its band: 2^46.77 of 2^49.00 units
+    {0x7dce94c5712349b6, Routine::ecvt, 187, -1, false, -35.02, -14.79},
+    {0x7dce94be9bcb5b4c, Routine::ecvt, 187, -1, false, -36.12, -14.79},
 };
 
 // Exact ties, R = an integer + 1/2, at the ends of each path's range of digit counts: from
-// the two lowest and the two highest binades that have one.
+// the two lowest and the two highest binades that have one; and per form and digit count, the
+// tie with an even last digit whose product lands highest in the form's band above half.
 struct Tie {
   std::uint64_t bits;
   Routine routine;
@@ -4815,6 +5146,36 @@ inline constexpr Tie kTies[] = {
     {0x3e50000000000000, Routine::fcvt, 25},
     {0x42d0000000000002, Routine::fcvt, 4},
     {0x42e0000000000002, Routine::fcvt, 3},
+    // one-word form, 1 digit: exact ties, landing highest in its band: 2^4.09 of 2^4.39 units
+    {0x4021000000000000, Routine::ecvt, 1},
+    // one-word form, 2 digits: exact ties, landing highest in its band: 2^7.62 of 2^7.65 units
+    {0x4058a00000000000, Routine::ecvt, 2},
+    // one-word form, 3 digits: exact ties, landing highest in its band: 2^10.96 of 2^10.97 units
+    {0x408f340000000000, Routine::ecvt, 3},
+    // one-word form, 4 digits: exact ties, landing highest in its band: 2^14.29 of 2^14.29 units
+    {0x40c3874000000000, Routine::ecvt, 4},
+    // one-word form, 5 digits: exact ties, landing highest in its band: 2^17.61 of 2^17.61 units
+    {0x40f869e800000000, Routine::ecvt, 5},
+    // one-word form, 6 digits: exact ties, landing highest in its band: 2^20.93 of 2^20.93 units
+    {0x412e847d00000000, Routine::ecvt, 6},
+    // one-word form, 7 digits: exact ties, landing highest in its band: 2^24.25 of 2^24.25 units
+    {0x416312cfd0000000, Routine::ecvt, 7},
+    // one-word form, 8 digits: exact ties, landing highest in its band: 2^27.58 of 2^27.58 units
+    {0x4197d783fa000000, Routine::ecvt, 8},
+    // one-word form, 9 digits: exact ties, landing highest in its band: 2^30.90 of 2^30.90 units
+    {0x41cdcd64ff400000, Routine::ecvt, 9},
+    // one-word form, 10 digits: exact ties, landing highest in its band: 2^34.22 of 2^34.22 units
+    {0x4202a05f1ff40000, Routine::ecvt, 10},
+    // one-word form, 11 digits: exact ties, landing highest in its band: 2^37.54 of 2^37.54 units
+    {0x42374876e7fe8000, Routine::ecvt, 11},
+    // one-word form, 12 digits: exact ties, landing highest in its band: 2^40.86 of 2^40.86 units
+    {0x426d1a94a1ffd000, Routine::ecvt, 12},
+    // one-word form, 13 digits: exact ties, landing highest in its band: 2^44.19 of 2^44.19 units
+    {0x42a2309ce53ffd00, Routine::ecvt, 13},
+    // one-word form, 14 digits: exact ties, landing highest in its band: 2^47.51 of 2^47.51 units
+    {0x42d6bcc41e8fffa0, Routine::ecvt, 14},
+    // one-word form, 15 digits: exact ties, landing highest in its band: 2^50.83 of 2^50.83 units
+    {0x430c6bf52633fff4, Routine::ecvt, 15},
 };
 
 }  // namespace near_ties
