@@ -66,7 +66,7 @@ struct TablePower {
 // [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies 130
 // to 64 words + 56 bits up: the half bit's word is the product's top one at most.
 template <class Power>
-Tail tail_from_power(std::uint64_t m, int q, Power power, int words) {
+Tail tail_from_power(std::uint64_t m, int q, Power &&power, int words) {
   const int half_bit = -(q + power.exponent()) - 1;
   EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
   const std::uint64_t word = product_word(m, power, words, half_bit);

@@ -76,13 +76,16 @@ inline WidePower<6> wide_power_384(int k) {
   // drops it.
   const int index = k - kPow10WideMin - (above ? kPow10WidestExactMax + 1 : 0);
   const std::uint64_t low = exact ? 0 : kPow10WidestLow[index];
-  WidePower<6> power{{low}, top.exponent - 64};
-  std::uint64_t borrow = low != 0 ? 1 : 0;
-  for (int i = 0; i < 5; ++i) {
-    power.words[i + 1] = top.words[i] - borrow;
-    borrow = top.words[i] < borrow ? 1 : 0;
-  }
-  return power;
+  // The borrow of low != 0 through the five words above, written out: as a loop, g++ -O2 kept
+  // the words in memory.
+  const std::uint64_t borrow1 = low != 0 ? 1 : 0;
+  const std::uint64_t borrow2 = top.words[0] < borrow1 ? 1 : 0;
+  const std::uint64_t borrow3 = top.words[1] < borrow2 ? 1 : 0;
+  const std::uint64_t borrow4 = top.words[2] < borrow3 ? 1 : 0;
+  const std::uint64_t borrow5 = top.words[3] < borrow4 ? 1 : 0;
+  return {{low, top.words[0] - borrow1, top.words[1] - borrow2, top.words[2] - borrow3, top.words[3] - borrow4,
+           top.words[4] - borrow5},
+          top.exponent - 64};
 }
 
 // The power of a form of w words: from a table of every k for 2, 3, 5 and 6 words, held whole;
