@@ -40,13 +40,15 @@ bool is_tie(std::uint64_t m, int q, int s) {
   return s >= 0 || divisible_by_pow5(m, -s);
 }
 
-// The word of m * power that holds bit `bit`: no word above it is needed, and each below carries
-// into it, so only the power's words up to that one are made.
+// Word `top` of m * power, top >= 1: no word above it is needed, and each below carries into it,
+// so only the power's words up to that one are made. (The first two taken apart from the rest,
+// which near_half_words leaves one or two of: under g++ -O2 the whole loop took a third longer.)
 template <class Power>
-std::uint64_t product_word(std::uint64_t m, Power &power, int words, int bit) {
+std::uint64_t product_word(std::uint64_t m, Power &power, int words, int top) {
   WordProducts product(m);
-  std::uint64_t word = 0;
-  for (int i = 0; i <= bit / 64; ++i) word = i < words ? product.next(power.word(i)) : product.carry();
+  (void)product.next(power.word(0));
+  std::uint64_t word = product.next(power.word(1));
+  for (int i = 2; i <= top; ++i) word = i < words ? product.next(power.word(i)) : product.carry();
   return word;
 }
 
@@ -64,12 +66,13 @@ struct TablePower {
 
 // R's half bit is the bit just below the point of m * power. With m * power in
 // [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies 130
-// to 64 words + 56 bits up: the half bit's word is the product's top one at most.
+// to 64 words + 56 bits up: the half bit's word is the product's top one at most, and one of the
+// two or three below it where words is near_half_words(n) and R at least 10^(n - 1).
 template <class Power>
 Tail tail_from_power(std::uint64_t m, int q, Power &&power, int words) {
   const int half_bit = -(q + power.exponent()) - 1;
-  EFGCVT_HOLDS(half_bit >= 64 && half_bit / 64 <= words);
-  const std::uint64_t word = product_word(m, power, words, half_bit);
+  EFGCVT_HOLDS(half_bit >= 128 && half_bit / 64 <= words);
+  const std::uint64_t word = product_word(m, power, words, half_bit / 64);
   return ((word >> (half_bit % 64)) & 1) != 0 ? Tail::above_half : Tail::below_half;
 }
 

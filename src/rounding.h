@@ -138,14 +138,21 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
   return static_cast<long long>(decpt) + ndigit;
 }
 
-// count zeros at out, as overlapping stores of 16, 8, 4, 2 or 1 of them that end where the
+// count zeros at out, as overlapping stores of 32, 16, 8, 4, 2 or 1 of them that end where the
 // zeros end: so nothing is written past them, and no compiler makes a string instruction of it,
 // whose start-up took longer than the rest of the conversion (a memset into the routines' own
 // buffer, whose size the compilers know, became one).
 inline void write_zeros(char *out, std::size_t count) {
   static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  if (count >= 16) {
-    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);
+  if (count >= 32) {
+    for (std::size_t i = 0; i + 32 < count; i += 32) {
+      std::memcpy(out + i, kZeros, 16);
+      std::memcpy(out + i + 16, kZeros, 16);
+    }
+    std::memcpy(out + count - 32, kZeros, 16);
+    std::memcpy(out + count - 16, kZeros, 16);
+  } else if (count >= 16) {
+    std::memcpy(out, kZeros, 16);
     std::memcpy(out + count - 16, kZeros, 16);
   } else if (count >= 8) {
     std::memcpy(out, kZeros, 8);
