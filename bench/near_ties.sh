@@ -69,8 +69,9 @@ if [ "$update_docs" -eq 1 ]; then
     echo "Written by \`bash bench/near_ties.sh --update-docs\` on $(git rev-parse --short HEAD), $(date +%F), on core $cpu" \
       "of $processor. Each input of tests/near_ties.h (near-ties and exact ties) is timed as its own call, and each" \
       "ecvt one also as the fcvt call rounding at the same digit, against std::to_chars giving the same digits (for" \
-      "fcvt its fixed format to the same places, or its scientific one rounding at the same digit where the places" \
-      "lie left of the point); a ratio is this library's time over to_chars's, each the fastest of many batches." \
+      "fcvt its fixed format to the same places, or, where the places lie left of the point, its scientific one" \
+      "rounding at the same digit and then the zeros that fcvt writes down to the point, so that both make the same" \
+      "text); a ratio is this library's time over to_chars's, each the fastest of many batches." \
       "Groups go by how many significant digits the rounding keeps. Below, the worst of four builds (g++ and clang," \
       "-O3 and -O2) per group, then each build's table."
     echo
