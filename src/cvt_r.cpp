@@ -74,20 +74,11 @@ template <Path path>
   if constexpr (path == Path::exact) return exact_digits(v, request, buf, decpt);
 }
 
-// A path's answer, a near-tie's settled: its digits are written, and settle_near_half tells the
-// side of half and rounds them, out of line. Counted as a near-tie, besides the path that answered.
-[[gnu::always_inline]] inline Outcome settled(Outcome outcome, const Value &v, const Request &request, char *buf,
-                                              int *decpt) {
-  if (outcome != Outcome::near_half) return outcome;
-  took(Path::undecided);
-  return settle_near_half(v, request, buf, decpt);
-}
-
 template <Path first, Path... rest>
 struct Route<first, rest...> {
   // Into a buffer of at least kPathBuffer bytes: each try in turn, all in the caller.
   [[gnu::always_inline]] static Outcome follow(const Value &v, const Request &request, char *buf, int *decpt) {
-    const Outcome outcome = settled(run<first>(v, request, buf, decpt), v, request, buf, decpt);
+    const Outcome outcome = run<first>(v, request, buf, decpt);
     if constexpr (sizeof...(rest) > 0) {
       if (outcome == Outcome::undecided) took(Path::undecided);
       if (outcome == Outcome::undecided || outcome == Outcome::declined) {
@@ -134,7 +125,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 // itself, whose near-tie is then settled rather than handed on; counted as the routes count. (As a
 // route's first try, inline in each caller of follow_route, the library's text grew by 9 KB.)
 [[gnu::noinline]] Outcome narrow_after_first_try(Value v, Request request, char *buf, int *decpt) {
-  const Outcome outcome = settled(scaled_digits<false>(v, request, buf, decpt), v, request, buf, decpt);
+  const Outcome outcome = scaled_digits<false>(v, request, buf, decpt);
   took(outcome == Outcome::undecided ? Path::undecided : Path::scaled);
   return outcome;
 }
@@ -264,32 +255,35 @@ template <bool kMayBeShort>
   return buf;
 }
 
-// A near-tie that ecvt_head's or ecvt_wider's form has written the digits of: settled out of line
-// from the routine's own arguments, so that the routine builds nothing for it on its way.
-[[gnu::noinline]] char *ecvt_settle(int ndigit, int *decpt, std::uint64_t bits, char *buf, std::size_t len) {
-  (void)settle_near_half(decompose(bits), {Function::ecvt, ndigit, len - 1}, buf, decpt);
-  return buf;
+// ecvt_head's try again, for a value that it handed on: the head path, which now settles a
+// near-tie in place, or, for an X a hair below 10^19, the long rest.
+[[gnu::noinline]] char *ecvt_head_again(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                        std::size_t len) {
+  const Value v = decompose(bits);
+  if (head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
+    took(Path::head);
+    return buf;
+  }
+  took(Path::undecided);
+  return ecvt_long(ndigit, decpt, sign, bits, buf, len);
 }
 
 // ecvt of 19 to 38 digits into such a buffer: the head path, or, for a value that it leaves
-// undecided or that is not finite, the long rest. A routine of its own, so that the head's
-// code shares no registers or frame with the longer lengths' (inline in the long rest, it cost
-// 40 and 41 digits 4 to 6%).
+// undecided or that is not finite, ecvt_head_again and the long rest. A routine of its own, so
+// that the head's code shares no registers or frame with the longer lengths' (inline in the long
+// rest, it cost 40 and 41 digits 4 to 6%); and a try that hands a near-tie on, so that nothing of
+// its common path is held for a call.
 [[gnu::noinline]] char *ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   EFGCVT_HOLDS(buf != nullptr && len >= kPathBuffer && ndigit > kScaledMaxDigits && ndigit <= kHeadMaxDigits);
   const Value v = decompose(bits);
   if (v.kind == Class::finite) {
     *sign = v.sign;
-    const Outcome outcome = head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);
-    if (outcome == Outcome::done) {
+    if (head_digits<true>(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
       took(Path::head);
       return buf;
     }
     took(Path::undecided);
-    if (outcome == Outcome::near_half) {
-      took(Path::head);
-      return ecvt_settle(ndigit, decpt, bits, buf, len);
-    }
+    return ecvt_head_again(ndigit, decpt, sign, bits, buf, len);
   }
   return ecvt_long(ndigit, decpt, sign, bits, buf, len);
 }
@@ -325,10 +319,6 @@ static_assert(kWiderRoutineMinDigits <= kWideMaxDigits && kWiderRoutineMinDigits
       return buf;
     }
     took(Path::undecided);
-    if (outcome == Outcome::near_half) {
-      took(path);
-      return ecvt_settle(ndigit, decpt, bits, buf, len);
-    }
   }
   return ecvt_long(ndigit, decpt, sign, bits, buf, len);
 }

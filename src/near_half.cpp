@@ -5,7 +5,6 @@
 #include "long_power.h"
 #include "paths.h"
 #include "range_check.h"
-#include "scaled_digits.h"
 #include "wide_arithmetic.h"
 #include "wide_digits.h"
 
@@ -41,8 +40,8 @@ bool is_tie(std::uint64_t m, int q, int s) {
 }
 
 // Word `top` of m * power, top >= 1: no word above it is needed, and each below carries into it,
-// so only the power's words up to that one are made. (The first two taken apart from the rest,
-// which near_half_words leaves one or two of: under g++ -O2 the whole loop took a third longer.)
+// so only the power's words up to that one are made. The first two come before the loop, which
+// near_half_words leaves one or two more steps: a loop from the first word, g++ -O2 kept as one.
 template <class Power>
 std::uint64_t product_word(std::uint64_t m, Power &power, int words, int top) {
   WordProducts product(m);
@@ -89,14 +88,6 @@ Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
     return tail_from_power(m, q, TablePower<6>{wide_form::wide_power_384(s)}, 6);
   }
   return tail_from_power(m, q, LongPower(s, words), words);
-}
-
-Outcome settle_near_half(const Value &v, const Request &request, char *buf, int *decpt) {
-  const int radix_position = scaled::exact_log10(v) + 1;
-  const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
-  EFGCVT_HOLDS(n >= 0 && n <= kWidestMaxDigits);
-  const Tail tail = tail_near_half(v.m, v.q, n - radix_position, near_half_words(n));
-  return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
 }
 
 }  // namespace efgcvt

@@ -7,18 +7,13 @@
 
 #include "logarithms.h"
 #include "rounding.h"
-#include "value.h"
 
 namespace efgcvt {
 
-// A call that a path answered near_half: its n digits at buf are floor(R) for R = v * 10^s, s =
-// n - 1 - d (d = floor(log10 v); for fcvt s is ndigit), and R lies within the path's bound of
-// one half, so that only the side of half is in doubt. Finds it by tail_near_half, from
-// near_half_words(n) words, and rounds the digits by it, as the path would have.
-Outcome settle_near_half(const Value &v, const Request &request, char *buf, int *decpt);
-
-// What follows the digits of such an R past its point. An exact tie, R = I + 1/2, is found by
-// integers alone: 2R = m 5^s 2^(q + s + 1) is odd. Any other R is rounded from one product of m
+// What follows the digits floor(R) of R = m * 2^q * 10^s past its point, for an R that a form
+// found within its bound of one half, so that only the side of half is in doubt (s = n - 1 - d
+// for n digits and d = floor(log10 v); for fcvt s is ndigit). An exact tie, R = I + 1/2, is found
+// by integers alone: 2R = m 5^s 2^(q + s + 1) is odd. Any other R is rounded from one product of m
 // by 10^s rounded up to 64 words bits, which overshoots R by less than R * 2^(3 - 64 words): its
 // bit just below the point is R's wherever that overshoot is less than R's distance from half.
 Tail tail_near_half(std::uint64_t m, int q, int s, int words);

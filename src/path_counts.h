@@ -13,7 +13,7 @@ enum class Path {
   wide,       // 19 to 52 digits from a 192-bit power of ten
   wider,      // 53 to 91 digits from a 320-bit power of ten
   widest,     // 92 to 187 digits from powers of ten of 384 to 640 bits
-  undecided,  // a path handed a near-tie on, or left it to settle_near_half (counted besides the path that answered)
+  undecided,  // a try handed a near-tie on (counted besides the path that answered)
   integer,    // exact digits of m * 2^q, -60 <= q <= 11
   exact,      // exact digits of anything, from the whole expansion
   count

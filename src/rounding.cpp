@@ -1,8 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The rare ends of the rounding step: a carry through nines, results with no digits, fcvt's zero form.
+// The rare ends of the rounding step: fcvt's zeros, a carry through nines, results with no digits, fcvt's zero form.
 #include "rounding.h"
 
 namespace efgcvt {
+
+void write_zeros(char *out, std::size_t count) {
+  static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  if (count >= 16) {
+    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);
+    std::memcpy(out + count - 16, kZeros, 16);
+  } else if (count >= 8) {
+    std::memcpy(out, kZeros, 8);
+    std::memcpy(out + count - 8, kZeros, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, kZeros, 4);
+    std::memcpy(out + count - 4, kZeros, 4);
+  } else if (count >= 2) {
+    std::memcpy(out, kZeros, 2);
+    std::memcpy(out + count - 2, kZeros, 2);
+  } else if (count == 1) {
+    *out = '0';
+  }
+}
 
 Outcome zero_form_apart(Request request, char *buf, int *decpt_out) {
   const std::size_t size = zero_form_size(request);

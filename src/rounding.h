@@ -28,8 +28,6 @@ enum class Outcome : unsigned char {
   cut,        // an fcvt result did not fit, and what the too-long rule gives is written
   too_long,   // an fcvt result that does not fit: the dispatch asks again, by the too-long rule
   undecided,  // too close to a rounding boundary for this path's precision: ask an exact path
-  near_half,  // the same, but buf holds the digits floor(R), which fit, and only the side of half is in doubt:
-              // settle_near_half finishes the call (src/near_half.h)
   declined,   // not a value or length that this path takes
 };
 
@@ -138,35 +136,12 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
   return static_cast<long long>(decpt) + ndigit;
 }
 
-// count zeros at out, as overlapping stores of 32, 16, 8, 4, 2 or 1 of them that end where the
+// count zeros at out, as overlapping stores of 16, 8, 4, 2 or 1 of them that end where the
 // zeros end: so nothing is written past them, and no compiler makes a string instruction of it,
 // whose start-up took longer than the rest of the conversion (a memset into the routines' own
-// buffer, whose size the compilers know, became one).
-inline void write_zeros(char *out, std::size_t count) {
-  static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  if (count >= 32) {
-    for (std::size_t i = 0; i + 32 < count; i += 32) {
-      std::memcpy(out + i, kZeros, 16);
-      std::memcpy(out + i + 16, kZeros, 16);
-    }
-    std::memcpy(out + count - 32, kZeros, 16);
-    std::memcpy(out + count - 16, kZeros, 16);
-  } else if (count >= 16) {
-    std::memcpy(out, kZeros, 16);
-    std::memcpy(out + count - 16, kZeros, 16);
-  } else if (count >= 8) {
-    std::memcpy(out, kZeros, 8);
-    std::memcpy(out + count - 8, kZeros, 8);
-  } else if (count >= 4) {
-    std::memcpy(out, kZeros, 4);
-    std::memcpy(out + count - 4, kZeros, 4);
-  } else if (count >= 2) {
-    std::memcpy(out, kZeros, 2);
-    std::memcpy(out + count - 2, kZeros, 2);
-  } else if (count == 1) {
-    *out = '0';
-  }
-}
+// buffer, whose size the compilers know, became one). Out of line, as a memset call was, so that
+// the routines' common case, which writes no zeros, keeps its code as short.
+void write_zeros(char *out, std::size_t count);
 
 // The end of every written result: fcvt's zeros after the count digits, the NUL, decpt.
 [[gnu::always_inline]] inline Outcome complete(const Request &request, char *buf, std::size_t count, int decpt,

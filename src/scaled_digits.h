@@ -248,10 +248,12 @@ template <bool kFirstTry>
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
   }
   const Product y = scale<true>(v, n - 1 - d);
-  if (kFirstTry && narrow_undecided(y.fraction)) return Outcome::undecided;
-  const Tail tail =
-      !narrow_undecided(y.fraction) ? tail_of(y.fraction) : tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
-  return finish_number(request, y.integer, tail, d + 1, buf, decpt);
+  if (narrow_undecided(y.fraction)) {
+    if (kFirstTry) return Outcome::undecided;
+    return finish_number(request, y.integer, tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n)), d + 1, buf,
+                         decpt);
+  }
+  return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
 }
 
 // kFirstTry: the inline try, which takes the one-word form where it serves; the dispatch's
@@ -292,19 +294,22 @@ template <bool kFirstTry>
   if (count >= 1 && count <= kScaledMaxDigits) {
     // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
-    if (kFirstTry && narrow_undecided(y.fraction)) return Outcome::undecided;
-    const Tail tail = !narrow_undecided(y.fraction)
-                          ? tail_of(y.fraction)
-                          : tail_near_half(v.m, v.q, places, near_half_words(static_cast<int>(count)));
-    return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
+    if (narrow_undecided(y.fraction)) {
+      if (kFirstTry) return Outcome::undecided;
+      const Tail tail = tail_near_half(v.m, v.q, places, near_half_words(static_cast<int>(count)));
+      return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
+    }
+    return finish_count(request, y.integer, tail_of(y.fraction), static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
-  if (kFirstTry && narrow_undecided(y.fraction)) return Outcome::undecided;
-  const Tail tail = !narrow_undecided(y.fraction) ? tail_of(y.fraction)
-                                                  : tail_near_half(v.m, v.q, places, near_half_words(kBlockDigits));
-  return finish_number(request, y.integer, tail, 0, buf, decpt);
+  if (narrow_undecided(y.fraction)) {
+    if (kFirstTry) return Outcome::undecided;
+    return finish_number(request, y.integer, tail_near_half(v.m, v.q, places, near_half_words(kBlockDigits)), 0, buf,
+                         decpt);
+  }
+  return finish_number(request, y.integer, tail_of(y.fraction), 0, buf, decpt);
 }
 
 }  // namespace scaled

@@ -8,6 +8,7 @@
 
 #include "bands.h"
 #include "long_power.h"
+#include "near_half.h"
 #include "paths.h"
 
 namespace efgcvt {
@@ -263,6 +264,16 @@ template <int kWords>
   return y;
 }
 
+// The tail after a form's n digits, from the top word of its fraction: tail_of's, or, in the
+// form's band [2^63 - below, 2^63 + band), where its digits floor(Y_j) are X_j's but the side of
+// half is in doubt, tail_near_half's (s = n - 1 - d), settled in place: the call is cold, and the
+// routines that hold these forms keep their values across it at no cost to their common path.
+[[gnu::always_inline]] inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t band,
+                                                 std::uint64_t below, int s, int n) {
+  if (top - (kHalf - below) < band + below) return tail_near_half(v.m, v.q, s, near_half_words(n));
+  return tail_of(top);
+}
+
 // The head path's forms: ecvt of n digits, kHeadDigits <= n <= kHeadMaxDigits, the head and at
 // most one word of digits after it, from the 128-bit power up to kHeadNarrowMaxDigits digits
 // and the 192-bit one beyond. Its n digits round X_j = X * 10^j, j = n - 19, X_j < 10^n, and
@@ -298,10 +309,9 @@ static_assert(head_band(2, kHeadDigits) == narrowed(Band::head_narrow, 2) &&
                   head_band(3, kHeadMaxDigits) == narrowed(Band::head_wide, 1),
               "the bands that the head path's comment states");
 
-// A value in the band has its digits floor(Y_j), X_j's: the form writes them and answers
-// near_half. kInlineTry: the try inline in fcvt's routine, which hands such a value on instead,
-// with no digits written.
-template <int kWords, bool kInlineTry>
+// kHandsOn: the tries that hand a value in the band on, undecided (fcvt's, inline in its routine,
+// and ecvt_head's), so that their code holds nothing for a call; the others settle it in place.
+template <int kWords, bool kHandsOn>
 [[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
                                                 int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
@@ -309,25 +319,18 @@ template <int kWords, bool kInlineTry>
   if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
   if (kWords == 2 && n == kHeadDigits) {  // the head alone
     const std::uint64_t top = y.fraction[kWords - 1];
-    if (top - kHalf < head_band(kWords, kHeadDigits)) {
-      if (kInlineTry) return Outcome::undecided;
-      write_nineteen(y.integer, buf);
-      return Outcome::near_half;
-    }
-    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail_of(top), n, buf, decpt);
-    return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
+    if (kHandsOn && top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
+    const Tail tail = tail_from_top(v, top, head_band(kWords, kHeadDigits), 0, n - 1 - d, n);
+    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail, n, buf, decpt);
+    return finish_number(request, y.integer, tail, d + 1, buf, decpt);
   }
   // One word of digits more: what carries out of the fraction times 10^step.
   const int step = n - kHeadDigits;
   const std::uint64_t rest = multiply_words(y.fraction, kWords, kPow10u64[step]);
   const std::uint64_t top = y.fraction[kWords - 1];
-  if (top - kHalf < head_band(kWords, n)) {
-    if (kInlineTry) return Outcome::undecided;
-    write_nineteen(y.integer, buf);
-    write_count_with_room(rest, step, buf + kHeadDigits);
-    return Outcome::near_half;
-  }
-  return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
+  if (kHandsOn && top - kHalf < head_band(kWords, n)) return Outcome::undecided;
+  const Tail tail = tail_from_top(v, top, head_band(kWords, n), 0, n - 1 - d, n);
+  return finish_head_and_rest(request, y.integer, rest, step, tail, d + 1, buf, decpt);
 }
 
 // The passes of a form that cuts its fraction, the one with kLeft passes to go and those after
@@ -400,12 +403,8 @@ template <int kWords>
   // Only the 192-bit form's lengths start at the head's, and reach one pass.
   if (kWords == 3 && n == kHeadDigits) {
     // The head alone: rounded as a number, by the one rule, and written once.
-    const std::uint64_t top = fraction[kWords - 1];
-    if (top - kHalf < Form::kMargin) {
-      write_nineteen(integer, buf);
-      return Outcome::near_half;
-    }
-    return finish_number(request, integer, tail_of(top), radix_position, buf, decpt);
+    const Tail tail = tail_from_top(v, fraction[kWords - 1], Form::kMargin, 0, n - radix_position, n);
+    return finish_number(request, integer, tail, radix_position, buf, decpt);
   }
   if (kWords == 3 && n <= kHeadDigits + kBlockDigits) {
     // One pass: the digits after the head carry out of the fraction times 10^step. (No
@@ -413,9 +412,8 @@ template <int kWords>
     const int step = n - kHeadDigits;
     write_digits_apart(multiply_words(fraction, kWords, kPow10u64[step]), step, buf + kHeadDigits);
     write_nineteen(integer, buf);
-    const std::uint64_t top = fraction[kWords - 1];
-    if (top - kHalf < Form::kMargin) return Outcome::near_half;
-    return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
+    const Tail tail = tail_from_top(v, fraction[kWords - 1], Form::kMargin, 0, n - radix_position, n);
+    return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
   }
   // The digits after the head, 19 a pass and the rest in the last: each pass's digits carry
   // out of the fraction times 10^step.
@@ -423,9 +421,8 @@ template <int kWords>
   const int passes = (n - kHeadDigits + kBlockDigits - 1) / kBlockDigits;
   const int last_step = n - kHeadDigits - (passes - 1) * kBlockDigits;  // 1 to 19 when there are passes
   write_digits_of_passes<kWords, kMaxPasses>(fraction, integer, n, passes, last_step, buf);
-  const std::uint64_t top = fraction[kWords - 1];
-  if (top - (kHalf - Form::kBelow) < Form::kMargin + Form::kBelow) return Outcome::near_half;
-  return finish(request, buf, static_cast<std::size_t>(n), tail_of(top), radix_position, decpt);
+  const Tail tail = tail_from_top(v, fraction[kWords - 1], Form::kMargin, Form::kBelow, n - radix_position, n);
+  return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
 }
 
 }  // namespace wide_form
@@ -436,18 +433,18 @@ template <int kWords>
 // the routines of those calls, which give it no others; yet its checks stay, as what it
 // declines tells the compiler the range of the digit count (without them 32 to 38 digits ran 5
 // to 8% slower).
-template <bool kInlineTry = false>
+template <bool kHandsOn = false>
 [[gnu::always_inline]] inline Outcome head_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   if (request.function == Function::fcvt) {
     const int d = scaled::exact_log10(v);
     if (static_cast<long long>(d) + 1 + request.ndigit != wide_form::kHeadDigits) return Outcome::declined;
-    return wide_form::head_form<2, kInlineTry>(v, request, wide_form::kHeadDigits, d, buf, decpt);
+    return wide_form::head_form<2, kHandsOn>(v, request, wide_form::kHeadDigits, d, buf, decpt);
   }
   const int n = request.ndigit;
   if (n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
   const int d = scaled::exact_log10_by_branch(v);
-  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2, kInlineTry>(v, request, n, d, buf, decpt);
-  return wide_form::head_form<3, kInlineTry>(v, request, n, d, buf, decpt);
+  if (n <= kHeadNarrowMaxDigits) return wide_form::head_form<2, kHandsOn>(v, request, n, d, buf, decpt);
+  return wide_form::head_form<3, kHandsOn>(v, request, n, d, buf, decpt);
 }
 
 // The 192-bit form, inline: the dispatch's first try for fcvt's results of 19 to 52 digits and

@@ -35,8 +35,8 @@ class Differential : public testing::TestWithParam<int> {};
 // the paths it reaches, so a dispatch change that moves calls between paths must show
 // here. Filled from the shares this test prints (all eight shards, default seed); refill
 // after changing the dispatch. The tolerances, max(1.5 points, 15%), allow for any seed
-// but not for one path's calls going to another; undecided, the near-ties that a path handed
-// on or left to settle_near_half, only has to stay rare and present.
+// but not for one path's calls going to another; undecided, the near-ties that a try handed on
+// (the paths settle them in place), only has to stay rare and present.
 struct PathShare {
   efgcvt::Path path;
   const char *name;
@@ -51,7 +51,7 @@ constexpr PathShare kPathShares[] = {
     {efgcvt::Path::wide, "wide", 2.10, 0.5},              // 2.06 to 2.13
     {efgcvt::Path::wider, "wider", 1.67, 0.5},            // 1.63 to 1.75
     {efgcvt::Path::widest, "widest", 1.35, 0.5},          // 1.30 to 1.36
-    {efgcvt::Path::undecided, "undecided", 0.080, 0.03},  // 0.071 to 0.088
+    {efgcvt::Path::undecided, "undecided", 0.072, 0.03},  // 0.065 to 0.079
     {efgcvt::Path::integer, "integer", 9.72, 1.5},        // 9.64 to 9.82
     {efgcvt::Path::exact, "exact", 16.25, 3.0},           // 16.10 to 16.34
 };
