@@ -296,6 +296,7 @@ int main(int argc, char **argv) {
   if (above >= 0) {
     std::printf("inputs above %.2f:\n", above);
     std::vector<const Call *> all;
+    all.reserve(calls.size());
     for (const Call &call : calls) all.push_back(&call);
     print_above(std::move(all), above);
   }

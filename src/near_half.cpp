@@ -53,14 +53,18 @@ std::uint64_t product_word(std::uint64_t m, Power &power, int words, int top) {
 
 // A table's power, read as LongPower's words are.
 template <int kWords>
-struct TablePower {
-  wide_form::WidePower<kWords> power;
+class TablePower {
+ public:
+  explicit TablePower(const wide_form::WidePower<kWords> &power) : power_(power) {}
   [[nodiscard]] std::uint64_t word(int i) const {
-    return power.words[i];
+    return power_.words[i];
   }
   [[nodiscard]] int exponent() const {
-    return power.exponent;
+    return power_.exponent;
   }
+
+ private:
+  wide_form::WidePower<kWords> power_;
 };
 
 // R's half bit is the bit just below the point of m * power. With m * power in
@@ -83,9 +87,9 @@ Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
   // words from the 192-bit one, 4 as 5 from the 320-bit one, 6 from the 384-bit one: more words
   // only lower the bound), and any other from every 27th power.
   if (s >= kPow10WideMin && s <= kPow10Max && words <= 6) {
-    if (words <= 3) return tail_from_power(m, q, TablePower<3>{wide_form::wide_power_192(s)}, 3);
-    if (words <= 5) return tail_from_power(m, q, TablePower<5>{wide_form::wide_power_320(s)}, 5);
-    return tail_from_power(m, q, TablePower<6>{wide_form::wide_power_384(s)}, 6);
+    if (words <= 3) return tail_from_power(m, q, TablePower<3>(wide_form::wide_power_192(s)), 3);
+    if (words <= 5) return tail_from_power(m, q, TablePower<5>(wide_form::wide_power_320(s)), 5);
+    return tail_from_power(m, q, TablePower<6>(wide_form::wide_power_384(s)), 6);
   }
   return tail_from_power(m, q, LongPower(s, words), words);
 }

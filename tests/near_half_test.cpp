@@ -45,6 +45,23 @@ std::string describe(double v, int s, int words) {
 // serves (R < 2^(64 words - 79)). The values are random, kept where R's fraction lies in [0.4,
 // 0.6): then the side of half is the half bit's, as near a tie, unless R lies within the retry's
 // bound of half, which no random value does.
+// Up to three random v with floor(log10 v) = d whose R = v * 10^s has a fraction in [0.4, 0.6),
+// each checked: how many were.
+int check_random_sides(std::mt19937_64 &rng, std::uint64_t seed, int d, int s, int words) {
+  int kept = 0;
+  for (int tries = 0; tries < 40 && kept < 3; ++tries) {
+    const double v = std::pow(10.0, d + std::uniform_real_distribution<double>(0.0, 1.0)(rng));
+    const reference::Expansion x = reference::expand(v);
+    const long long first = x.decpt + s;
+    if (first < 0 || first >= static_cast<long long>(x.digits.size())) continue;
+    const char digit = x.digits[static_cast<std::size_t>(first)];
+    if (digit != '4' && digit != '5') continue;
+    ++kept;
+    EXPECT_EQ(tail_of(v, s, words), exact_tail(x, s)) << describe(v, s, words) << " (EFGCVT_SEED=" << seed << ")";
+  }
+  return kept;
+}
+
 TEST(NearHalf, TheSideOfHalfAtTheEndsOfEveryPower) {
   const std::uint64_t seed = reference::base_seed();
   std::mt19937_64 rng(seed);
@@ -80,18 +97,7 @@ TEST(NearHalf, TheSideOfHalfAtTheEndsOfEveryPower) {
     for (const int s : edges) {
       for (int digits = 0; digits <= longest; digits += 1 + longest / 12) {
         const int d = digits - 1 - s;  // floor(log10 v)
-        if (d < -323 || d > 307) continue;
-        for (int tries = 0, kept = 0; tries < 40 && kept < 3; ++tries) {
-          const double v = std::pow(10.0, d + std::uniform_real_distribution<double>(0.0, 1.0)(rng));
-          const reference::Expansion x = reference::expand(v);
-          const long long first = x.decpt + s;
-          if (first < 0 || first >= static_cast<long long>(x.digits.size())) continue;
-          const char digit = x.digits[static_cast<std::size_t>(first)];
-          if (digit != '4' && digit != '5') continue;
-          ++kept;
-          ++checked;
-          EXPECT_EQ(tail_of(v, s, words), exact_tail(x, s)) << describe(v, s, words) << " (EFGCVT_SEED=" << seed << ")";
-        }
+        if (d >= -323 && d <= 307) checked += check_random_sides(rng, seed, d, s, words);
       }
     }
   }
