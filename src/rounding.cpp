@@ -5,7 +5,7 @@
 namespace efgcvt {
 
 void write_zeros(char *out, std::size_t count) {
-  static constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
   if (count >= 16) {
     for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);
     std::memcpy(out + count - 16, kZeros, 16);
