@@ -19,10 +19,12 @@ unsigned long long path_counts[static_cast<int>(Path::count)];
 namespace {
 
 // The dispatch. Each route lists the paths that a call tries in turn; one that declines
-// the value or length, or is undecided near a rounding boundary, hands the call on, and
-// the exact path answers everything. d is the estimate of floor(log10(v)); "integer
-// range" is m * 2^q with -60 <= q <= 11, where the integer path is exact and as fast as
-// any other at these lengths (it cannot beat one multiplication in the short ones).
+// the value or length hands the call on, and the exact path answers everything. A value
+// near a rounding boundary each path settles itself (tail_near_half), but the inline tries
+// and ecvt_head's, which hand it to the same path again out of line. d is the estimate of
+// floor(log10(v)); "integer range" is m * 2^q with -60 <= q <= 11, where the integer path is
+// exact and as fast as any other at these lengths (it cannot beat one multiplication in the
+// short ones).
 //
 //   the call                                   route          paths, in turn          bound on Y - X
 //   ecvt, 1 to 15 digits                       one-word       one-word, scaled,       one-word: 10^n 2^-63

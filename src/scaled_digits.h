@@ -292,7 +292,7 @@ template <bool kFirstTry>
   // power that a whole number's places ask for is (10^0 to 10^17).
   const long long count = static_cast<long long>(exact_log10(v)) + 1 + places;
   if (count >= 1 && count <= kScaledMaxDigits) {
-    // (Where the product is exact, a fraction of 2^63 is an exact tie, handed on as in the band.)
+    // (Where the product is exact, a fraction of 2^63 is an exact tie, settled as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
     if (narrow_undecided(y.fraction)) {
       if (kFirstTry) return Outcome::undecided;

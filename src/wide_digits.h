@@ -205,7 +205,7 @@ struct WideForm<5> {
 // The widest forms: w words, kWidestMinWords <= w <= kWidestMaxWords, each for the digit counts
 // up to widest_max_digits(w), where 10^n < 2^(64 w - 18): Y_j - X_j < 2^(64 w - 18) *
 // 2^(3 - 64 w) = 2^-15, 2^49 in the top word. A value lands in the band about once in 2^15
-// calls, which costs an exact path's time, no more. The band is needed in the top twenty or
+// calls, which costs tail_near_half's product, no more. The band is needed in the top twenty or
 // so digit counts of each w (from 97 digits for six words), where tools/near_ties.py finds
 // non-ties within the bound, and with a band of one unit the near-tie fixtures get wrong
 // digits. Its upper half is margin: the powers overshoot by less than the bound says (made by
