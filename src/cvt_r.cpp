@@ -128,7 +128,7 @@ enum class RouteName { scaled_first, wide_first, wider_first, widest_first, inte
 // route's first try, inline in each caller of follow_route, the library's text grew by 9 KB.)
 [[gnu::noinline]] Outcome narrow_after_first_try(Value v, Request request, char *buf, int *decpt) {
   const Outcome outcome = scaled_digits<false>(v, request, buf, decpt);
-  took(outcome == Outcome::undecided ? Path::undecided : Path::scaled);
+  took(Path::scaled);  // never undecided: the form settles its near-ties
   return outcome;
 }
 

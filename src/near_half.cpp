@@ -42,30 +42,17 @@ bool is_tie(std::uint64_t m, int q, int s) {
 // Word `top` of m * power, top >= 1: no word above it is needed, and each below carries into it,
 // so only the power's words up to that one are made. The first two come before the loop, which
 // near_half_words leaves one or two more steps: a loop from the first word, g++ -O2 kept as one.
+using wide_form::exponent_of;
+using wide_form::word_of;
+
 template <class Power>
 std::uint64_t product_word(std::uint64_t m, Power &power, int words, int top) {
   WordProducts product(m);
-  (void)product.next(power.word(0));
-  std::uint64_t word = product.next(power.word(1));
-  for (int i = 2; i <= top; ++i) word = i < words ? product.next(power.word(i)) : product.carry();
+  (void)product.next(word_of(power, 0));
+  std::uint64_t word = product.next(word_of(power, 1));
+  for (int i = 2; i <= top; ++i) word = i < words ? product.next(word_of(power, i)) : product.carry();
   return word;
 }
-
-// A table's power, read as LongPower's words are.
-template <int kWords>
-class TablePower {
- public:
-  explicit TablePower(const wide_form::WidePower<kWords> &power) : power_(power) {}
-  [[nodiscard]] std::uint64_t word(int i) const {
-    return power_.words[i];
-  }
-  [[nodiscard]] int exponent() const {
-    return power_.exponent;
-  }
-
- private:
-  wide_form::WidePower<kWords> power_;
-};
 
 // R's half bit is the bit just below the point of m * power. With m * power in
 // [2^(64 words + 51), 2^(64 words + 53)) and 10^-1 <= R < 2^(64 words - 79), the point lies 130
@@ -73,7 +60,7 @@ class TablePower {
 // two or three below it where words is near_half_words(n) and R at least 10^(n - 1).
 template <class Power>
 Tail tail_from_power(std::uint64_t m, int q, Power &&power, int words) {
-  const int half_bit = -(q + power.exponent()) - 1;
+  const int half_bit = -(q + exponent_of(power)) - 1;
   EFGCVT_HOLDS(half_bit >= 128 && half_bit / 64 <= words);
   const std::uint64_t word = product_word(m, power, words, half_bit / 64);
   return ((word >> (half_bit % 64)) & 1) != 0 ? Tail::above_half : Tail::below_half;
@@ -87,9 +74,9 @@ Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
   // words from the 192-bit one, 4 as 5 from the 320-bit one, 6 from the 384-bit one: more words
   // only lower the bound), and any other from every 27th power.
   if (s >= kPow10WideMin && s <= kPow10Max && words <= 6) {
-    if (words <= 3) return tail_from_power(m, q, TablePower<3>(wide_form::wide_power_192(s)), 3);
-    if (words <= 5) return tail_from_power(m, q, TablePower<5>(wide_form::wide_power_320(s)), 5);
-    return tail_from_power(m, q, TablePower<6>(wide_form::wide_power_384(s)), 6);
+    if (words <= 3) return tail_from_power(m, q, wide_form::wide_power_192(s), 3);
+    if (words <= 5) return tail_from_power(m, q, wide_form::wide_power_320(s), 5);
+    return tail_from_power(m, q, wide_form::wide_power_384(s), 6);
   }
   return tail_from_power(m, q, LongPower(s, words), words);
 }
