@@ -319,18 +319,25 @@ template <int kWords, bool kHandsOn>
   if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
   if (kWords == 2 && n == kHeadDigits) {  // the head alone
     const std::uint64_t top = y.fraction[kWords - 1];
-    if (kHandsOn && top - kHalf < head_band(kWords, kHeadDigits)) return Outcome::undecided;
-    const Tail tail = tail_from_top(v, top, head_band(kWords, kHeadDigits), 0, n - 1 - d, n);
-    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail, n, buf, decpt);
-    return finish_number(request, y.integer, tail, d + 1, buf, decpt);
+    if (top - kHalf < head_band(kWords, kHeadDigits)) {
+      if (kHandsOn) return Outcome::undecided;
+      const Tail tail = tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
+      if (request.function == Function::fcvt) return finish_count(request, y.integer, tail, n, buf, decpt);
+      return finish_number(request, y.integer, tail, d + 1, buf, decpt);
+    }
+    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail_of(top), n, buf, decpt);
+    return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
   }
   // One word of digits more: what carries out of the fraction times 10^step.
   const int step = n - kHeadDigits;
   const std::uint64_t rest = multiply_words(y.fraction, kWords, kPow10u64[step]);
   const std::uint64_t top = y.fraction[kWords - 1];
-  if (kHandsOn && top - kHalf < head_band(kWords, n)) return Outcome::undecided;
-  const Tail tail = tail_from_top(v, top, head_band(kWords, n), 0, n - 1 - d, n);
-  return finish_head_and_rest(request, y.integer, rest, step, tail, d + 1, buf, decpt);
+  if (top - kHalf < head_band(kWords, n)) {
+    if (kHandsOn) return Outcome::undecided;
+    const Tail tail = tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
+    return finish_head_and_rest(request, y.integer, rest, step, tail, d + 1, buf, decpt);
+  }
+  return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
 }
 
 // The passes of a form that cuts its fraction, the one with kLeft passes to go and those after
