@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The integer path: exact digits of m * 2^q, -60 <= q <= 11; fcvt of up to 19 places inline.
+// The integer path's short fcvt: up to 38 places of m * 2^q, -60 <= q <= 11, as two numbers.
 #ifndef EFGCVT_INTEGER_DIGITS_H
 #define EFGCVT_INTEGER_DIGITS_H
 
@@ -69,14 +69,6 @@ namespace efgcvt {
   if (size > request.room) return Outcome::too_long;
   buf[size] = '\0';
   return Outcome::done;
-}
-
-[[gnu::always_inline]] inline Outcome integer_digits(const Value &v, const Request &request, char *buf, int *decpt) {
-  if (!integer_path_takes(v)) return Outcome::declined;
-  if (request.function == Function::fcvt && request.ndigit >= 0 && request.ndigit <= 2 * kBlockDigits) {
-    return integer_fcvt(v, request, buf, decpt);
-  }
-  return integer_expansion_digits(v, request, buf, decpt);
 }
 
 }  // namespace efgcvt

@@ -70,14 +70,8 @@ Tail tail_from_power(std::uint64_t m, int q, Power &&power, int words) {
 
 Tail tail_near_half(std::uint64_t m, int q, int s, int words) {
   if (is_tie(m, q, s)) return Tail::half;
-  // The power from the tables of every k where they hold 10^s, one rounding and no products (3
-  // words from the 192-bit one, 4 as 5 from the 320-bit one, 6 from the 384-bit one: more words
-  // only lower the bound), and any other from every 27th power.
-  if (s >= kPow10WideMin && s <= kPow10Max && words <= 6) {
-    if (words <= 3) return tail_from_power(m, q, wide_form::wide_power_192(s), 3);
-    if (words <= 5) return tail_from_power(m, q, wide_form::wide_power_320(s), 5);
-    return tail_from_power(m, q, wide_form::wide_power_384(s), 6);
-  }
+  // Three words from the 192-bit table, one rounding and no products; more from every 27th power.
+  if (words <= 3 && s >= kPow10WideMin && s <= kPow10Max) return tail_from_power(m, q, wide_form::wide_power_192(s), 3);
   return tail_from_power(m, q, LongPower(s, words), words);
 }
 

@@ -11,8 +11,7 @@ enum class Path {
   scaled,     // up to 18 digits from a 128-bit power of ten
   head,       // 19 to 38 digits of ecvt from a 128- or 192-bit power, as two numbers
   wide,       // 19 to 52 digits from a 192-bit power of ten
-  wider,      // 53 to 91 digits from a 320-bit power of ten
-  widest,     // 92 to 187 digits from powers of ten of 384 to 640 bits
+  widest,     // 53 to 187 digits from powers of ten of 320 to 640 bits
   undecided,  // a try handed a near-tie on (counted besides the path that answered)
   integer,    // exact digits of m * 2^q, -60 <= q <= 11
   exact,      // exact digits of anything, from the whole expansion

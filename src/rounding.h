@@ -130,6 +130,11 @@ constexpr std::size_t zeros_after(const Request &request) {
              : 0;
 }
 
+// Whether count digits, and fcvt's zeros after them, overflow the buffer: the one test of fit.
+constexpr bool result_too_long(const Request &request, long long count) {
+  return static_cast<unsigned long long>(count) + zeros_after(request) > request.room;
+}
+
 // fcvt's digits of a value at radix position decpt: those through the place that
 // ndigit names, or none when that place lies above the first digit.
 constexpr long long fcvt_kept(int decpt, int ndigit) {

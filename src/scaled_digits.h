@@ -12,6 +12,7 @@
 
 #include "bands.h"
 #include "digit_writer.h"
+#include "forms.h"
 #include "logarithms.h"
 #include "near_half.h"
 #include "pow10_table.h"
@@ -21,10 +22,6 @@
 #include "wide_arithmetic.h"
 
 namespace efgcvt {
-
-constexpr int kScaledMaxDigits = 18;
-constexpr int kOneWordMaxDigits = 15;  // ecvt's first try from the power's high word alone
-constexpr int kScaledMaxReach = 17;    // fcvt: d + ndigit, for the estimate d of floor(log10(v))
 
 namespace scaled {
 

@@ -49,8 +49,7 @@ constexpr PathShare kPathShares[] = {
     {efgcvt::Path::scaled, "scaled", 42.05, 3.0},         // 41.89 to 42.14
     {efgcvt::Path::head, "head", 5.90, 1.0},              // 5.82 to 5.95
     {efgcvt::Path::wide, "wide", 2.10, 0.5},              // 2.06 to 2.13
-    {efgcvt::Path::wider, "wider", 1.67, 0.5},            // 1.63 to 1.75
-    {efgcvt::Path::widest, "widest", 1.35, 0.5},          // 1.30 to 1.36
+    {efgcvt::Path::widest, "widest", 3.02, 0.8},          // 2.93 to 3.11
     {efgcvt::Path::undecided, "undecided", 0.072, 0.03},  // 0.065 to 0.079
     {efgcvt::Path::integer, "integer", 9.72, 1.5},        // 9.64 to 9.82
     {efgcvt::Path::exact, "exact", 16.25, 3.0},           // 16.10 to 16.34

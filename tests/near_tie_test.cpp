@@ -30,12 +30,10 @@ constexpr std::size_t kLen = 323;
 // product, even an exact one: the narrow path keeps 64 bits of fraction and takes exactly 2^63
 // for undecided; the head path's is the least power of two, at least one unit of its 64-bit
 // fraction, that its bound 10^n * 2^(1 - 64 w) does not pass (w = 2 to 31 digits, 3 on); the wide
-// path's undecided band is 2^-18 above half, 2^46 in the top word of its 192-bit fraction, the
-// wider path's 2^-16, 2^48 in the top word of its 320-bit one, and the widest path's 2^-15,
-// 2^49 in the top word of each of its fractions.
+// path's undecided band is 2^-18 above half, 2^46 in the top word of its 192-bit fraction, and
+// the widest path's 2^-15, 2^49 in the top word of each of its fractions.
 constexpr double kNarrowBandLog2 = -64;
 constexpr double kWideBandLog2 = -18;
-constexpr double kWiderBandLog2 = -16;
 constexpr double kWidestBandLog2 = -15;
 
 double value_of(std::uint64_t bits) {
@@ -48,13 +46,12 @@ efgcvt::Function function_of(Routine routine) {
   return routine == Routine::ecvt ? efgcvt::Function::ecvt : efgcvt::Function::fcvt;
 }
 
-// The head and wide paths serve ecvt past the narrow path's 18 digits: the head to 38, the wide
-// one to 52, the wider one to 91, the widest to 187.
+// The form that the dispatch table gives ecvt of ndigit digits; fcvt's fixtures are the scaled
+// path's, and the one-word form's near-ties are settled by the scaled path.
 Path scaled_path_of(Routine routine, int ndigit) {
-  if (routine == Routine::fcvt || ndigit <= efgcvt::kScaledMaxDigits) return Path::scaled;
-  if (ndigit <= efgcvt::kHeadMaxDigits) return Path::head;
-  if (ndigit <= efgcvt::kWideMaxDigits) return Path::wide;
-  return ndigit <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
+  if (routine == Routine::fcvt) return Path::scaled;
+  const Path path = efgcvt::form_for(true, ndigit);
+  return path == Path::one_word ? Path::scaled : path;
 }
 
 // The head path's band at n digits, in log2: the least power of two at least one unit of the
@@ -70,7 +67,6 @@ double band_log2_of(Path path, int ndigit) {
     case Path::scaled: return kNarrowBandLog2;
     case Path::head: return head_band_log2(ndigit);
     case Path::wide: return kWideBandLog2;
-    case Path::wider: return kWiderBandLog2;
     default: return kWidestBandLog2;
   }
 }
@@ -80,7 +76,6 @@ const char *name_of(Path path) {
     case Path::scaled: return "narrow";
     case Path::head: return "head";
     case Path::wide: return "wide";
-    case Path::wider: return "wider";
     default: return "widest";
   }
 }
@@ -132,11 +127,11 @@ TEST(NearTies, EveryNearTieAndTieOfEitherSignThroughTheRoutines) {
 // above, the product is never below R, so it lies past half by at least the distance, which
 // the path sees once that reaches its band.
 //
-// The forms of five words and more also cut their fraction's words as the passes go, and keep a
+// The widest forms also cut their fraction's words as the passes go, and keep a
 // band of two units of 2^-64 below half for it: there a value below half is decided once it lies
 // three units below half beyond its bound.
 bool cuts_words(Path path) {
-  return path == Path::wider || path == Path::widest;
+  return path == Path::widest;
 }
 
 bool bound_decides(const NearTie &t, Path path, double band_log2) {
@@ -247,18 +242,9 @@ TEST(NearTies, NearTiesAtTheWideBound) {
   EXPECT_GT(tally.decided_by_bound, 30);  // about half: those above half mostly lie within its band
 }
 
-// The wider path at 53 to 91 digits, where its 320-bit power leaves an error of at most
-// 2 * 10^n * 2^-319: from 76 digits on, that error reaches past the nearest non-ties; at 91 some
-// land in the upper half of its band.
-TEST(NearTies, NearTiesAtTheWiderBound) {
-  const Tally tally = near_ties_through(Path::wider);
-  EXPECT_GT(tally.decided_by_bound, 150);
-}
-
-// The widest path at 92 to 187 digits, where its power of 64 w bits leaves an error of at most
-// 2 * 10^n * 2^(3 - 64 w): in the top twenty or so digit counts of each w (from 97 digits for
-// six words), that error reaches past the nearest non-ties, though none lands in the upper half
-// of its band.
+// The widest path at 53 to 187 digits, where its power of 64 w bits leaves an error of at most
+// 2 * 10^n * 2^(3 - 64 w): in the top digit counts of each w, that error reaches past the nearest
+// non-ties.
 TEST(NearTies, NearTiesAtTheWidestBound) {
   const Tally tally = near_ties_through(Path::widest);
   EXPECT_GT(tally.decided_by_bound, 300);
@@ -316,10 +302,6 @@ TEST(NearTies, WideNearTiesAsFcvtCalls) {
   near_ties_as_fcvt_calls(Path::wide, 200, 100);
 }
 
-TEST(NearTies, WiderNearTiesAsFcvtCalls) {
-  near_ties_as_fcvt_calls(Path::wider, 200, 100);
-}
-
 TEST(NearTies, WidestNearTiesAsFcvtCalls) {
   near_ties_as_fcvt_calls(Path::widest, 200, 100);
 }
@@ -327,7 +309,7 @@ TEST(NearTies, WidestNearTiesAsFcvtCalls) {
 // Exact ties at the first and last digit counts of each path: a path may hand them on, but
 // whatever it answers is the reference's.
 TEST(NearTies, ExactTiesAtEachPathsEnds) {
-  const Path paths[] = {Path::scaled, Path::head, Path::wide, Path::wider, Path::widest};
+  const Path paths[] = {Path::scaled, Path::head, Path::wide, Path::widest};
   Tally tallies[std::size(paths)];
   for (const near_ties::Tie &t : near_ties::kTies) {
     const Path path = scaled_path_of(t.routine, t.ndigit);

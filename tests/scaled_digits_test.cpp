@@ -268,9 +268,7 @@ TEST(ScaledDigits, ExactProductAtTheEndsOfItsRange) {
 // path's exponents to the integer path first; the rest of these, 2^-61 and below, reach a
 // wide form there too.) One ulp either side, X is off the tie by X * 2^-53 >= 2^6: decided.
 Path wide_form_of(int n) {
-  if (n <= efgcvt::kHeadMaxDigits) return Path::head;
-  if (n <= efgcvt::kWideMaxDigits) return Path::wide;
-  return n <= efgcvt::kWiderMaxDigits ? Path::wider : Path::widest;
+  return efgcvt::form_for(true, n);
 }
 
 std::string wide(double value, int n, Outcome expected) {
@@ -289,14 +287,14 @@ std::string reference_ecvt(double value, int n) {
 // Ties land in each form's band, where the tie test settles them: the form answers, rounded
 // half to even, as it answers their neighbours one ulp either side.
 TEST(ScaledDigits, WideTiesAreSettledByTheTieTestAndTheirNeighboursDecided) {
-  int ties[3] = {0, 0, 0};
+  int ties[2] = {0, 0};
   for (const double j : {1.0, 3.0, 12345.0, 9007199254740991.0}) {
     for (int e = 1; e <= 260; ++e) {
       const double value = std::ldexp(j, -e);
       const int n = static_cast<int>(reference::expand(value).digits.size()) - 1;
       if (n <= efgcvt::kScaledMaxDigits || n > efgcvt::kWidestMaxDigits) continue;
       const Path form = wide_form_of(n);
-      ++ties[form == Path::wide || form == Path::head ? 0 : form == Path::wider ? 1 : 2];
+      ++ties[form == Path::wide || form == Path::head ? 0 : 1];
       EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n));
       for (const double toward : {0.0, HUGE_VAL}) {
         const double neighbour = std::nextafter(value, toward);
@@ -305,8 +303,7 @@ TEST(ScaledDigits, WideTiesAreSettledByTheTieTestAndTheirNeighboursDecided) {
     }
   }
   EXPECT_GT(ties[0], 40);
-  EXPECT_GT(ties[1], 80);
-  EXPECT_GT(ties[2], 80);
+  EXPECT_GT(ties[1], 160);
 }
 
 // Both ends of the wide tables (10^-290 for DBL_MAX, 10^342 for the smallest subnormal),

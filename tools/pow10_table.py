@@ -161,33 +161,6 @@ def low_words(name, narrower, bits, comment):
     return lines + ["};", ""]
 
 
-# The low word of each power to 384 bits is 0 where 5^k has at most 320 bits (0 <= k <= 137): 10^k
-# is then exact in the 320 bits above it. The table leaves those k out.
-WIDEST_EXACT_MAX = max(k for k in range(0, K_MAX + 1) if (5**k).bit_length() <= 320)
-
-
-def widest_low_words():
-    """The low words of the powers to 384 bits, for the k of the wide forms but those where the
-    word is 0, after checking that it is 0 there and that the 320-bit power is the top of the
-    384-bit one, less 1 where the word is not 0."""
-    lines = [f"constexpr int kPow10WidestExactMax = {WIDEST_EXACT_MAX};", "",
-             "// kPow10WidestLow[i] = the low word of ceil(10^k / 2^(floor(log2(10^k)) - 383)), 10^k to 384 bits,",
-             "// rounded up, for the six-word form, with i = k - kPow10WideMin below 0 and",
-             "// k - kPow10WideMin - kPow10WidestExactMax - 1 above kPow10WidestExactMax; its top 320 bits are",
-             "// the 320-bit power, less 1 where this word is not 0. From 0 to kPow10WidestExactMax the word",
-             "// is 0 and has no entry.",
-             f"inline constexpr std::uint64_t kPow10WidestLow[{K_MAX - WIDE_K_MIN + 1 - (WIDEST_EXACT_MAX + 1)}] = {{"]
-    for k in range(WIDE_K_MIN, K_MAX + 1):
-        top, wide = entry(k, 320), entry(k, 384)
-        low = wide & ((1 << 64) - 1)
-        assert wide >> 64 == top - (1 if low != 0 else 0), k
-        if 0 <= k <= WIDEST_EXACT_MAX:
-            assert low == 0, k
-            continue
-        lines.append(f"    0x{low:016x},  // 10^{k}")
-    return lines + ["};", ""]
-
-
 # The widest forms' powers, every LONG_STEP-th one to LONG_WORDS words, rounded up: 10^k for
 # any k is then one of them times 10^b = 5^b 2^b, 0 <= b < LONG_STEP, 5^b below 2^61. Their
 # k = 18 - d, d the exact floor(log10 v), -324 <= d <= 308; the retry of a value that a form
@@ -196,7 +169,7 @@ LONG_STEP = 27
 
 
 def widest_words(name):
-    text = (SRC / "paths.h").read_text()
+    text = (SRC / "forms.h").read_text()
     m = re.search(r"constexpr int " + name + r" = (\d+);", text)
     assert m, f"{name} is not in the form this script reads"
     return int(m.group(1))
@@ -312,12 +285,6 @@ def render():
         "// to 192 bits, rounded up; its top 128 bits are kPow10's entry, less 1 where this word is",
         "// not 0.",
     ])
-    lines += low_words("kPow10WiderLow", 192, 320, [
-        "// kPow10WiderLow[k - kPow10WideMin] = {hi, lo}, the low two words of ceil(10^k /",
-        "// 2^(floor(log2(10^k)) - 319)), 10^k to 320 bits, rounded up; its top 192 bits are the",
-        "// 192-bit power (kPow10 and kPow10Low), less 1 where these two words are not both 0.",
-    ])
-    lines += widest_low_words()
     lines += long_powers()
     lines += [
         f"constexpr int kDecimalThresholdMin = {EST_MIN};",
@@ -343,8 +310,8 @@ def main():
         if target.read_text() != text:
             sys.exit(f"{target} is not what tools/pow10_table.py writes: run it again")
         print(
-            f"{target.name} matches: {K_MAX - K_MIN + 1} entries, 2 x {K_MAX - WIDE_K_MIN + 1} and "
-            f"{K_MAX - WIDE_K_MIN - WIDEST_EXACT_MAX} low words and {LONG_MAX - LONG_MIN + 1} of every "
+            f"{target.name} matches: {K_MAX - K_MIN + 1} entries, {K_MAX - WIDE_K_MIN + 1} low words and "
+            f"{LONG_MAX - LONG_MIN + 1} of every "
             f"{LONG_STEP}th power, from which {long_checked} widest powers are checked; "
             f"floor_log2_pow10 exact over {ranges['kLog2Pow10Min']}..{ranges['kLog2Pow10Max']}, "
             f"floor_log10_pow2 over {ranges['kLog10Pow2Min']}..{ranges['kLog10Pow2Max']}"
