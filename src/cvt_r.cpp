@@ -18,7 +18,7 @@ namespace {
 // The short paths out of line, settling a near-tie rather than handing it on: for a call whose
 // inline try handed it on, or into a short buffer.
 [[gnu::noinline]] Outcome settled_short(const Value &v, const Request &request, char *buf, int *decpt) {
-  return scaled_digits<false>(v, request, buf, decpt);
+  return scaled::scaled_settled(v, request, buf, decpt);
 }
 
 // One path, by name.
@@ -80,7 +80,7 @@ Outcome follow(const Value &v, const Request &request, char *buf, int *decpt) {
 // The inline try of the short band, in each routine: the scaled path, as the one-word form where
 // that serves, handing a near-tie on; counted as the dispatch counts.
 [[gnu::always_inline]] inline Outcome scaled_try(const Value &v, const Request &request, char *buf, int *decpt) {
-  const Outcome outcome = scaled_digits<true>(v, request, buf, decpt);
+  const Outcome outcome = scaled_digits(v, request, buf, decpt);
   if (outcome == Outcome::done || outcome == Outcome::cut)
     took(one_word_serves(request) ? Path::one_word : Path::scaled);
   if (outcome == Outcome::undecided) took(Path::undecided);

@@ -23,6 +23,14 @@ void write_zeros(char *out, std::size_t count) {
   }
 }
 
+Outcome finish_kept(Request request, std::uint64_t kept, int count, Tail tail, int decpt, char *buf, int *decpt_out) {
+  if (count > 0) {  // (with none, finish makes "1" or the zero form, and tests their fit itself)
+    if (result_too_long(request, count)) return Outcome::too_long;
+    write_digits_apart(kept, count, buf);
+  }
+  return finish(request, buf, static_cast<std::size_t>(count), tail, decpt, decpt_out);
+}
+
 Outcome zero_form_apart(Request request, char *buf, int *decpt_out) {
   const std::size_t size = zero_form_size(request);
   if (request.room == 0) return Outcome::too_long;  // not even one zero: the too-long rule decides

@@ -214,22 +214,10 @@ Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tai
   return complete(request, buf, static_cast<std::size_t>(count), count - request.ndigit, decpt_out);
 }
 
-// finish_number for digits held as two numbers: the head, 19 digits below 10^19, and the rest,
-// the step digits after it (1 to 19), as ecvt's head path holds them. The rest is rounded as
-// a number; where that reaches 10^step it becomes zeros and the head is rounded up instead,
-// by finish_number, which makes the carry out of the head's first digit.
-[[gnu::always_inline]] inline Outcome finish_head_and_rest(const Request &request, std::uint64_t head,
-                                                           std::uint64_t rest, int step, Tail tail, int decpt,
-                                                           char *buf, int *decpt_out) {
-  const std::uint64_t unit = kPow10u64[step];
-  const std::uint64_t r = rest + rounds_up(tail, rest);
-  const bool carries = r == unit;
-  finish_number({Function::ecvt, kBlockDigits, request.room}, head, carries ? Tail::above_half : Tail::below_half,
-                decpt, buf, decpt_out);
-  write_count_with_room(carries ? 0 : r, step, buf + kBlockDigits);  // over the head's NUL
-  buf[kBlockDigits + step] = '\0';
-  return Outcome::done;
-}
+// finish for digits held as a number, kept < 10^count (0 <= count <= 20), for the paths out of
+// line: one copy of the writer and of finish, which rounds them as it rounds any digits, after
+// the test that they fit.
+Outcome finish_kept(Request request, std::uint64_t kept, int count, Tail tail, int decpt, char *buf, int *decpt_out);
 
 // For the paths that read a value's digits in order, the integer and the exact path: the
 // count that the request keeps, read from the expansion (decpt(), and take(buf, count),

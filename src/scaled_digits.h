@@ -229,7 +229,6 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
 }
 
 // ecvt's digits from a product of v and a power of ten, for any v.
-template <bool kFirstTry>
 [[gnu::always_inline]] inline Outcome scaled_ecvt_product(const Value &v, const Request &request, char *buf,
                                                           int *decpt) {
   const int n = request.ndigit;
@@ -237,7 +236,7 @@ template <bool kFirstTry>
   if (n == 0) return finish_number(request, 0, Tail::below_half, d + 1, buf, decpt);
   // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
   // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
-  if (kFirstTry && n <= kOneWordMaxDigits) {
+  if (n <= kOneWordMaxDigits) {
     // Its own copy of the rounding step, whose writer then knows that n is at most 15: through one
     // copy for both forms, ecvt of 1 to 17 digits ran up to 4% slower.
     const OneWordProduct first = scale_one_word(v, n - 1 - d, n);
@@ -245,17 +244,12 @@ template <bool kFirstTry>
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
   }
   const Product y = scale<true>(v, n - 1 - d);
-  if (narrow_undecided(y.fraction)) {
-    if (kFirstTry) return Outcome::undecided;
-    return finish_number(request, y.integer, tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n)), d + 1, buf,
-                         decpt);
-  }
+  if (narrow_undecided(y.fraction)) return Outcome::undecided;
   return finish_number(request, y.integer, tail_of(y.fraction), d + 1, buf, decpt);
 }
 
-// kFirstTry: the inline try, which takes the one-word form where it serves; the dispatch's
-// later try of the narrow form decides what that leaves undecided.
-template <bool kFirstTry>
+// The inline try, which takes the one-word form where it serves; scaled_settled decides what it
+// leaves undecided.
 [[gnu::always_inline]] inline Outcome scaled_ecvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int n = request.ndigit;
   std::uint64_t whole;
@@ -273,10 +267,9 @@ template <bool kFirstTry>
       return finish_number(request, rounded_by_pow10(whole, count - n), Tail::below_half, count, buf, decpt);
     }
   }
-  return scaled_ecvt_product<kFirstTry>(v, request, buf, decpt);
+  return scaled_ecvt_product(v, request, buf, decpt);
 }
 
-template <bool kFirstTry>
 [[gnu::always_inline]] inline Outcome scaled_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int places = request.ndigit;
   // X = v * 10^places < 2 * 10^(d + places + 1) for the estimate d: below 2 * 10^18 from here on.
@@ -291,32 +284,45 @@ template <bool kFirstTry>
   if (count >= 1 && count <= kScaledMaxDigits) {
     // (Where the product is exact, a fraction of 2^63 is an exact tie, settled as in the band.)
     const Product y = !exact_product_takes(v, places) ? scale<true>(v, places) : exact_product(v, places);
-    if (narrow_undecided(y.fraction)) {
-      if (kFirstTry) return Outcome::undecided;
-      const Tail tail = tail_near_half(v.m, v.q, places, near_half_words(static_cast<int>(count)));
-      return finish_count(request, y.integer, tail, static_cast<int>(count), buf, decpt);
-    }
+    if (narrow_undecided(y.fraction)) return Outcome::undecided;
     return finish_count(request, y.integer, tail_of(y.fraction), static_cast<int>(count), buf, decpt);
   }
   if (count < 0) return zero_form(request, buf, decpt);  // below a tenth of the place
   // X in [10^-1, 1), which rounds to 0 or 1, or in [10^18, 2 * 10^18), 19 digits.
   const Product y = scale<false>(v, places);
-  if (narrow_undecided(y.fraction)) {
-    if (kFirstTry) return Outcome::undecided;
-    return finish_number(request, y.integer, tail_near_half(v.m, v.q, places, near_half_words(kBlockDigits)), 0, buf,
-                         decpt);
-  }
+  if (narrow_undecided(y.fraction)) return Outcome::undecided;
   return finish_number(request, y.integer, tail_of(y.fraction), 0, buf, decpt);
+}
+
+// Out of line, the narrow form for any short call, settling a near-tie in place: the calls that
+// the inline try hands on, and those into a short buffer or of no digits. One product, from the
+// 128-bit power, whose fraction is exact where the power is, and one write; rounded by finish.
+inline Outcome scaled_settled(const Value &v, const Request &request, char *buf, int *decpt) {
+  const int d = exact_log10(v);
+  int count = request.ndigit;  // the digits kept: ecvt's n; fcvt's through its place
+  int s = count - 1 - d;       // X = v * 10^s
+  if (request.function == Function::fcvt) {
+    if (static_cast<long long>(estimated_log10(v)) + request.ndigit > kScaledMaxReach) return Outcome::declined;
+    if (static_cast<long long>(d) + 1 + request.ndigit < 0) return zero_form(request, buf, decpt);
+    count = d + 1 + request.ndigit;  // 0 for X in [10^-1, 1), at most 19
+    s = request.ndigit;
+  } else if (count == 0) {
+    return finish_kept(request, 0, 0, Tail::below_half, d + 1, buf, decpt);
+  }
+  const Product y = scale<false>(v, s);
+  const Tail tail = narrow_undecided(y.fraction)
+                        ? tail_near_half(v.m, v.q, s, near_half_words(count > 0 ? count : 1))
+                        : tail_of(y.fraction);
+  return finish_kept(request, y.integer, count, tail, count - s, buf, decpt);
 }
 
 }  // namespace scaled
 
-// ecvt of up to kScaledMaxDigits digits; fcvt while d + ndigit <= kScaledMaxReach. The first
-// try takes ecvt's digits to kOneWordMaxDigits from the one-word form.
-template <bool kFirstTry = false>
+// The inline try: ecvt of 1 to kScaledMaxDigits digits, from the one-word form to
+// kOneWordMaxDigits; fcvt while d + ndigit <= kScaledMaxReach. It hands a near-tie on, undecided.
 [[gnu::always_inline]] inline Outcome scaled_digits(const Value &value, const Request &request, char *buf, int *decpt) {
-  return request.function == Function::ecvt ? scaled::scaled_ecvt<kFirstTry>(value, request, buf, decpt)
-                                            : scaled::scaled_fcvt<kFirstTry>(value, request, buf, decpt);
+  return request.function == Function::ecvt ? scaled::scaled_ecvt(value, request, buf, decpt)
+                                            : scaled::scaled_fcvt(value, request, buf, decpt);
 }
 
 // Whether the first try of this request is the one-word form's.
@@ -327,7 +333,7 @@ constexpr bool one_word_serves(const Request &request) {
 // The one-word form alone, as a path: ecvt of 1 to kOneWordMaxDigits digits, or declined.
 inline Outcome one_word_digits(const Value &value, const Request &request, char *buf, int *decpt) {
   if (!one_word_serves(request) || request.ndigit < 1) return Outcome::declined;
-  return scaled::scaled_ecvt<true>(value, request, buf, decpt);
+  return scaled::scaled_ecvt(value, request, buf, decpt);
 }
 
 }  // namespace efgcvt

@@ -191,32 +191,25 @@ static_assert(head_band(2, kHeadDigits) == narrowed(Band::head_narrow, 2) &&
                   head_band(3, kHeadMaxDigits) == narrowed(Band::head_wide, 1),
               "the bands that the head path's comment states");
 
-// A value in the band is settled in place, by a cold call.
+// A value in the band is settled in place, by a cold call. The head, and the one word of digits
+// more that follows it where n > 19 (what carries out of the fraction times 10^step), are written
+// and rounded by finish_kept's writer and finish.
 template <int kWords>
 [[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
                                                 int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
   if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
-  if (kWords == 2 && n == kHeadDigits) {  // the head alone
-    const std::uint64_t top = y.fraction[kWords - 1];
-    if (top - kHalf < head_band(kWords, kHeadDigits)) {
-      const Tail tail = tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
-      if (request.function == Function::fcvt) return finish_count(request, y.integer, tail, n, buf, decpt);
-      return finish_number(request, y.integer, tail, d + 1, buf, decpt);
-    }
-    if (request.function == Function::fcvt) return finish_count(request, y.integer, tail_of(top), n, buf, decpt);
-    return finish_number(request, y.integer, tail_of(top), d + 1, buf, decpt);
-  }
-  // One word of digits more: what carries out of the fraction times 10^step.
   const int step = n - kHeadDigits;
-  const std::uint64_t rest = multiply_words(y.fraction, kWords, kPow10u64[step]);
+  const std::uint64_t rest = step > 0 ? multiply_words(y.fraction, kWords, kPow10u64[step]) : 0;
   const std::uint64_t top = y.fraction[kWords - 1];
-  if (top - kHalf < head_band(kWords, n)) {
-    const Tail tail = tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n));
-    return finish_head_and_rest(request, y.integer, rest, step, tail, d + 1, buf, decpt);
-  }
-  return finish_head_and_rest(request, y.integer, rest, step, tail_of(top), d + 1, buf, decpt);
+  const Tail tail =
+      top - kHalf < head_band(kWords, n) ? tail_near_half(v.m, v.q, n - 1 - d, near_half_words(n)) : tail_of(top);
+  // fcvt's results of 19 digits: count - ndigit is their radix position, d + 1.
+  if (step == 0) return finish_kept(request, y.integer, kHeadDigits, tail, d + 1, buf, decpt);
+  write_digits_apart(y.integer, kHeadDigits, buf);
+  write_digits_apart(rest, step, buf + kHeadDigits);
+  return finish(request, buf, static_cast<std::size_t>(n), tail, d + 1, decpt);
 }
 
 // The 192-bit form: fcvt's results of 19 to 52 digits and ecvt's of 39 to 52, and of 19 to 38
@@ -236,7 +229,7 @@ template <int kWords>
   if (result_too_long(request, n)) return Outcome::too_long;
   if (n == kHeadDigits) {
     const Tail tail = tail_from_top(v, fraction[2], kWideMargin, 0, n - radix_position, n);
-    return finish_number(request, integer, tail, radix_position, buf, decpt);
+    return finish_kept(request, integer, n, tail, radix_position, buf, decpt);
   }
   // The digits after the head, 19 a pass and the rest in the last, each carried out of the fraction
   // times 10^step; all the passes first and the writes after, so that no call between them pushes
