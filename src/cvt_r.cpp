@@ -17,12 +17,12 @@ namespace {
 
 // The short paths out of line, settling a near-tie rather than handing it on: for a call whose
 // inline try handed it on, or into a short buffer.
-[[gnu::noinline]] Outcome settled_short(const Value &v, const Request &request, char *buf, int *decpt) {
+[[gnu::noinline]] Outcome settled_short(Value v, Request request, char *buf, int *decpt) {
   return scaled::scaled_settled(v, request, buf, decpt);
 }
 
 // One path, by name.
-Outcome run(Path path, const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome run(Path path, Value v, Request request, char *buf, int *decpt) {
   switch (path) {
     case Path::one_word: return one_word_digits(v, request, buf, decpt);
     case Path::scaled: return settled_short(v, request, buf, decpt);
@@ -37,7 +37,7 @@ Outcome run(Path path, const Value &v, const Request &request, char *buf, int *d
 // The dispatch: kForms' row for the call's length, but for two rules of the value: past the head
 // path's lengths the integer path takes m * 2^q with -60 <= q <= 11, exact and as fast as any
 // other there, and past the 192-bit form's the exact path takes a value whose expansion is short.
-Path route_of(const Value &v, const Request &request) {
+Path route_of(Value v, Request request) {
   const bool is_ecvt = request.function == Function::ecvt;
   const long long length = length_of(v, request);
   const Path path = form_for(is_ecvt, length);
@@ -51,7 +51,7 @@ Path route_of(const Value &v, const Request &request) {
 
 // A path that declines a call or leaves it undecided hands it on: the head path declines fcvt's
 // results of 20 digits, which the 192-bit form takes; an X a hair below 10^19 goes to the exact path.
-Outcome follow(const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome follow(Value v, Request request, char *buf, int *decpt) {
   Path path = route_of(v, request);
   Outcome outcome = run(path, v, request, buf, decpt);
   if (outcome == Outcome::declined && path == Path::head) {

@@ -233,7 +233,7 @@ class Expansion {
 
 }  // namespace
 
-Outcome exact_digits(const Value &value, const Request &request, char *buf, int *decpt) {
+Outcome exact_digits(Value value, Request request, char *buf, int *decpt) {
   Expansion expansion(value);
   return take_and_finish(expansion, request, buf, decpt);
 }

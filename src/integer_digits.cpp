@@ -108,13 +108,13 @@ class IntegerExpansion {
 
 }  // namespace
 
-Outcome integer_expansion_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome integer_expansion_digits(Value v, Request request, char *buf, int *decpt) {
   IntegerExpansion expansion(v);
   return take_and_finish(expansion, request, buf, decpt);
 }
 
 // fcvt of up to 38 places, which most of its calls are, as numbers; the others from its expansion.
-Outcome integer_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome integer_digits(Value v, Request request, char *buf, int *decpt) {
   if (!integer_path_takes(v)) return Outcome::declined;
   if (request.function == Function::fcvt && request.ndigit >= 0 && request.ndigit <= 2 * kBlockDigits) {
     return integer_fcvt(v, request, buf, decpt);

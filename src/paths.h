@@ -14,7 +14,7 @@
 namespace efgcvt {
 
 // Every path has the form
-//     Outcome path(const Value &value, const Request &request, char *buf, int *decpt);
+//     Outcome path(Value value, Request request, char *buf, int *decpt);
 // buf holds request.room + 1 bytes, and at least kPathBuffer: a path may write anywhere
 // in them, also when it then answers undecided or declined, since fcvt's short digits
 // are stored sixteen bytes at once (the dispatch lends a buffer of its own to a caller
@@ -34,16 +34,16 @@ inline long long length_of(const Value &v, const Request &request) {
 // head: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits, the first 19 (as many as a word
 // holds) and at most one word of digits more, each rounded as numbers; and fcvt's results of
 // 19 digits, as ecvt's (src/wide_digits.cpp).
-Outcome head_digits(const Value &value, const Request &request, char *buf, int *decpt);
+Outcome head_digits(Value value, Request request, char *buf, int *decpt);
 
 // wide: 19 to kWideMaxDigits digits from a 192-bit power, for ecvt and fcvt (src/wide_digits.cpp).
-Outcome wide_digits(const Value &value, const Request &request, char *buf, int *decpt);
+Outcome wide_digits(Value value, Request request, char *buf, int *decpt);
 
 // widest: kWideMaxDigits + 1 to kWidestMaxDigits digits from powers of 64 w bits, w from
 // widest_words (src/wide_digits.cpp). Past that the exact path takes over: it costs about
 // what a form of 10 words does at 187 digits, and less beyond.
 int widest_words(long long digits);
-Outcome widest_digits(const Value &value, const Request &request, char *buf, int *decpt);
+Outcome widest_digits(Value value, Request request, char *buf, int *decpt);
 
 // Whether the exact path costs less than a widest form at this length (ecvt's digit count,
 // fcvt's d + ndigit): for m * 2^q with q near 0 its expansion has few words, while a widest
@@ -61,12 +61,12 @@ constexpr int kIntegerMaxExponent = 11;
 inline bool integer_path_takes(const Value &v) {  // all normal: subnormals have q < -1073
   return v.q >= kIntegerMinExponent && v.q <= kIntegerMaxExponent;
 }
-Outcome integer_digits(const Value &value, const Request &request, char *buf, int *decpt);
-Outcome integer_expansion_digits(const Value &value, const Request &request, char *buf, int *decpt);
+Outcome integer_digits(Value value, Request request, char *buf, int *decpt);
+Outcome integer_expansion_digits(Value value, Request request, char *buf, int *decpt);
 
 // exact: any value at any length; done, cut or too_long, never handing on
 // (src/exact_digits.cpp).
-Outcome exact_digits(const Value &value, const Request &request, char *buf, int *decpt);
+Outcome exact_digits(Value value, Request request, char *buf, int *decpt);
 
 }  // namespace efgcvt
 

@@ -4,7 +4,7 @@
 
 namespace efgcvt {
 
-Outcome head_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome head_digits(Value v, Request request, char *buf, int *decpt) {
   using wide_form::head_form;
   using wide_form::kHeadDigits;
   if (request.function == Function::fcvt) {
@@ -21,7 +21,7 @@ Outcome head_digits(const Value &v, const Request &request, char *buf, int *decp
   return head_form<3>(v, request, n, d, buf, decpt);
 }
 
-Outcome wide_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome wide_digits(Value v, Request request, char *buf, int *decpt) {
   return wide_form::wide_form_digits(v, request, buf, decpt);
 }
 
@@ -72,13 +72,27 @@ std::uint64_t long_head_and_fraction(const Value &v, int d, int words, std::uint
 
 }  // namespace
 
+// Each widest form's longest length, by its words less kWidestMinWords: a table, since the
+// compilers do not all fold widest_max_digits at run time.
+struct WidestMaxDigits {
+  int digits[kWidestMaxWords - kWidestMinWords + 1];
+};
+constexpr WidestMaxDigits make_widest_max_digits() {
+  WidestMaxDigits table{};
+  for (int words = kWidestMinWords; words <= kWidestMaxWords; ++words) {
+    table.digits[words - kWidestMinWords] = widest_max_digits(words);
+  }
+  return table;
+}
+constexpr WidestMaxDigits kWidestMaxDigitsOf = make_widest_max_digits();
+
 int widest_words(long long length) {
   int words = kWidestMinWords;
-  while (words < kWidestMaxWords && length > widest_max_digits(words)) ++words;
+  while (words < kWidestMaxWords && length > kWidestMaxDigitsOf.digits[words - kWidestMinWords]) ++words;
   return words;
 }
 
-Outcome widest_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+Outcome widest_digits(Value v, Request request, char *buf, int *decpt) {
   const int d = scaled::exact_log10_by_branch(v);
   const int radix_position = d + 1;
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
