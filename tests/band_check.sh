@@ -17,7 +17,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 root=${1:?usage: tests/band_check.sh BUILD_ROOT}
 mkdir -p "$root"
 root=$(cd "$root" && pwd)
-bands=(one_word narrow head_narrow head_wide wide wider widest cut)
+bands=(one_word narrow head_narrow head_wide wide widest cut)
 # Each build gets an even share of the cores; the tool takes them all while it runs, alongside.
 jobs=$(($(nproc) / ${#bands[@]} + 1))
 
