@@ -17,7 +17,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 root=${1:?usage: tests/band_check.sh BUILD_ROOT}
 mkdir -p "$root"
 root=$(cd "$root" && pwd)
-bands=(one_word narrow head_narrow head_wide wide wider widest cut)
+# The bands as src/bands.h names them, so that a band added or taken away there is checked or dropped here.
+read -r -a bands <<<"$(sed -n 's/^enum class Band : unsigned char { \(.*\) };$/\1/p' "$source_dir/src/bands.h" | tr -d ,)"
+[ ${#bands[@]} -gt 0 ] || { echo "src/bands.h's Band enum is not in the form this script reads"; exit 1; }
 # Each build gets an even share of the cores; the tool takes them all while it runs, alongside.
 jobs=$(($(nproc) / ${#bands[@]} + 1))
 

@@ -46,15 +46,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
 sys.path.insert(0, str(ROOT / "tools"))
-from pow10_table import entry, long_power  # noqa: E402  the powers as the code makes them
-
-NARROW_MAX_DIGITS = 18  # scaled ecvt: 1 to 18 digits
-ONE_WORD_MAX_DIGITS = 15  # its first try, the one-word form: 1 to 15 digits
-HEAD_DIGITS = 19  # the wide forms' first word of digits
-HEAD_MAX_DIGITS, HEAD_NARROW_MAX_DIGITS = 38, 31  # head ecvt: 19 to 38 digits, from the narrow power to 31
-WIDE_MIN_DIGITS, WIDE_MAX_DIGITS = HEAD_MAX_DIGITS + 1, 52  # wide ecvt, as ecvt's dispatch takes it
-WIDER_MIN_DIGITS, WIDER_MAX_DIGITS = 53, 91  # wider ecvt
-WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = 6, 10  # the widest forms' powers, 64 w bits
+from pow10_table import K_MAX, WIDE_K_MIN, entry, long_power  # noqa: E402  the powers as the code makes them
 
 
 def widest_max_digits(words):
@@ -65,23 +57,57 @@ def widest_max_digits(words):
     return n
 
 
-WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS = WIDER_MAX_DIGITS + 1, widest_max_digits(WIDEST_MAX_WORDS)  # widest ecvt
+def dispatch_table():
+    """src/forms.h's rows, {path: (max_digits, max_reach)}, in order, and its named constants, read
+    from the header as it writes them: a row changed there changes every form below."""
+    text = (ROOT / "src" / "forms.h").read_text()
+    constants = {name: int(value) for name, value in re.findall(r"constexpr int (k\w+) = (-?\d+);", text)}
+
+    def value_of(expression):
+        expression = expression.strip()
+        call = re.fullmatch(r"widest_max_digits\((\w+)\)", expression)
+        if call:
+            return widest_max_digits(value_of(call.group(1)))
+        return int(expression) if re.fullmatch(r"-?\d+", expression) else constants[expression]
+
+    table = re.search(r"inline constexpr Form kForms\[\] = \{(.*?)\n\};", text, re.S)
+    assert table, "kForms is not in the form this script reads"
+    rows = {path: (value_of(digits), value_of(reach))
+            for path, digits, reach in re.findall(r"\{Path::(\w+), ([^,{}]+), ([^,{}]+)\}", table.group(1))}
+    assert list(rows) == ["one_word", "scaled", "head", "wide", "widest"], f"kForms' rows are {list(rows)}"
+    return rows, constants
+
+
+FORM_ROWS, FORM_CONSTANTS = dispatch_table()
+HEAD_DIGITS = 19  # the wide forms' first word of digits
+ONE_WORD_MAX_DIGITS = FORM_ROWS["one_word"][0]  # the scaled path's first try, the one-word form
+NARROW_MAX_DIGITS, FCVT_REACH_MAX = FORM_ROWS["scaled"]  # scaled ecvt and fcvt
+FCVT_REACH_MIN = -2  # scaled fcvt: -2 <= d + places, as src/scaled_digits.h's table range states
+HEAD_MAX_DIGITS = FORM_ROWS["head"][0]  # head ecvt: 19 to 38 digits; its fcvt calls have 19
+HEAD_NARROW_MAX_DIGITS = FORM_CONSTANTS["kHeadNarrowMaxDigits"]  # the head's narrow power to 31 digits
+WIDE_MIN_DIGITS, (WIDE_MAX_DIGITS, WIDE_MAX_REACH) = HEAD_MAX_DIGITS + 1, FORM_ROWS["wide"]  # wide ecvt
+WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = FORM_CONSTANTS["kWidestMinWords"], FORM_CONSTANTS["kWidestMaxWords"]
+# widest_digits declines the 192-bit form's lengths: fcvt's first reach past that form's,
+# d + places = WIDE_MAX_REACH + 1, has WIDE_MAX_DIGITS digits where the estimate d is exact, and
+# those calls go to the exact path, which needs no band.
+WIDEST_MIN_DIGITS, (WIDEST_MAX_DIGITS, WIDEST_MAX_REACH) = WIDE_MAX_DIGITS + 1, FORM_ROWS["widest"]
+assert FORM_ROWS["head"][1] == HEAD_DIGITS - 1, "the head path takes fcvt's results of 19 digits alone"
+assert WIDE_MAX_REACH == WIDE_MAX_DIGITS - 2 and WIDEST_MAX_REACH == WIDEST_MAX_DIGITS - 2, "fcvt within ecvt's digits"
+assert WIDEST_MAX_DIGITS <= widest_max_digits(WIDEST_MAX_WORDS), "the widest forms' bound"
 
 
 def widest_words(n):
-    return next(w for w in range(WIDEST_MIN_WORDS, WIDEST_MAX_WORDS + 1) if n <= widest_max_digits(w))
+    """src/wide_digits.cpp's widest_words: the least w with n <= widest_max_digits(w)."""
+    return next((w for w in range(WIDEST_MIN_WORDS, WIDEST_MAX_WORDS) if n <= widest_max_digits(w)), WIDEST_MAX_WORDS)
 
-FCVT_REACH_MIN, FCVT_REACH_MAX = -2, 17  # scaled fcvt: -2 <= d + places <= 17
 
 # Each product overshoots the exact one by less than a factor 1 + 2^-bits_off: the narrow power is
 # rounded up once to 128 bits (the head's too, to 31 digits), the wide one to 192 (the head's
-# beyond), the wider one to 320; the widest ones, of 64 w bits for 6 <= w <= 10, within a factor
-# 1 + 2^(3 - 64 w): for w = 6 rounded up once to 384 bits, beyond that made from a table's every
-# 27th power by two roundings (which tools/pow10_table.py checks).
-NARROW_BITS_OFF, WIDE_BITS_OFF, WIDER_BITS_OFF = 127, 191, 319
-NARROW_POWER_BITS, WIDE_POWER_BITS, WIDER_POWER_BITS = 128, 192, 320
-BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF,
-            "wider ecvt": WIDER_BITS_OFF}
+# beyond); the widest ones, of 64 w bits, within a factor 1 + 2^(3 - 64 w), made from a table's
+# every 27th power by two roundings (which tools/pow10_table.py checks).
+NARROW_BITS_OFF, WIDE_BITS_OFF = 127, 191
+NARROW_POWER_BITS, WIDE_POWER_BITS = 128, 192
+BITS_OFF = {"scaled ecvt": NARROW_BITS_OFF, "scaled fcvt": NARROW_BITS_OFF, "wide ecvt": WIDE_BITS_OFF}
 
 
 def head_power_bits(n):
@@ -100,7 +126,7 @@ def bits_off(path, group):
 # a failure. One that does not hands such a value to an exact path, which costs time only: it is
 # reported, not failed. None of them relies on it now: each answers undecided within its bound.
 RELIES_ON_MARGIN = {"scaled ecvt": False, "scaled fcvt": False, "head ecvt": False, "wide ecvt": False,
-                    "wider ecvt": False, "widest ecvt": False}
+                    "widest ecvt": False}
 
 # How many of the hardest go into the fixtures, per side.
 NARROW_PER_DIGITS = 6
@@ -111,8 +137,7 @@ BEYOND_PER_DIGITS = 3  # where non-ties come within the bound: the nearest beyon
 TIES_PER_END = 2  # from the lowest and the highest binades that have one
 TIE_GROUPS = [("scaled ecvt", 1), ("scaled ecvt", NARROW_MAX_DIGITS), ("head ecvt", HEAD_DIGITS),
               ("head ecvt", HEAD_MAX_DIGITS), ("wide ecvt", WIDE_MIN_DIGITS),
-              ("wide ecvt", WIDE_MAX_DIGITS), ("wider ecvt", WIDER_MIN_DIGITS), ("wider ecvt", WIDER_MAX_DIGITS),
-              ("widest ecvt", WIDEST_MIN_DIGITS), ("widest ecvt", WIDEST_MAX_DIGITS),
+              ("wide ecvt", WIDE_MAX_DIGITS), ("widest ecvt", WIDEST_MIN_DIGITS), ("widest ecvt", WIDEST_MAX_DIGITS),
               ("scaled fcvt", FCVT_REACH_MIN), ("scaled fcvt", FCVT_REACH_MAX)]
 
 # A record is a tuple indexed by these: path and group name the row of the report (group: the
@@ -250,8 +275,6 @@ def calls(binade):
                 yield "head ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, head_power_bits(n))
             elif n <= WIDE_MAX_DIGITS:
                 yield "wide ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDE_POWER_BITS)
-            elif n <= WIDER_MAX_DIGITS:
-                yield "wider ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, WIDER_POWER_BITS)
             else:
                 yield "widest ecvt", n, n, n - 1 - D, mlo, mhi, D, power_is_exact(18 - D, 64 * widest_words(n))
     for reach in range(FCVT_REACH_MIN, FCVT_REACH_MAX + 1):
@@ -291,27 +314,30 @@ CUT_BAND_UNITS = 2
 
 # The forms that decide from a rounded-up power near one half, each with the band that it leaves
 # undecided above half, in units of 2^-64 of the top word of its fraction: (form, least and most
-# digits n that it serves). fcvt's call that rounds v at its n-th digit scales by the power that
-# ecvt's of n digits does and makes the same top word, so ecvt's digit counts cover fcvt's; fcvt
-# adds only one count below a form's first, where its reach's estimate is one short (and none to
-# the one-word form, which serves ecvt alone, or the head, whose fcvt calls have 19 digits).
-# The wide form serves 19 to 38 digits too: ecvt's that the head hands on, and fcvt's.
+# digits n that it serves), from src/forms.h's rows. fcvt's call that rounds v at its n-th digit
+# scales by the power that ecvt's of n digits does and makes the same top word, so ecvt's digit
+# counts cover fcvt's: the one-word form serves ecvt alone, the head's fcvt calls have 19 digits,
+# and the widest forms take their words from the exact n, and decline fcvt's n of the 192-bit
+# form's lengths. The wide form serves 19 to 38 digits too: ecvt's that the head hands on, and
+# fcvt's.
 FORMS = [("one-word", 1, ONE_WORD_MAX_DIGITS), ("head", HEAD_DIGITS, HEAD_MAX_DIGITS),
-         ("wide", HEAD_DIGITS, WIDE_MAX_DIGITS), ("wider", WIDE_MAX_DIGITS, WIDER_MAX_DIGITS)]
-FORMS += [(f"widest {w}", (WIDER_MAX_DIGITS if w == WIDEST_MIN_WORDS else widest_max_digits(w - 1)),
-           widest_max_digits(w)) for w in range(WIDEST_MIN_WORDS, WIDEST_MAX_WORDS + 1)]
+         ("wide", HEAD_DIGITS, WIDE_MAX_DIGITS)]
+FORMS += [(f"widest {w}", WIDEST_MIN_DIGITS if w == WIDEST_MIN_WORDS else widest_max_digits(w - 1) + 1,
+           min(WIDEST_MAX_DIGITS, widest_max_digits(w))) for w in range(WIDEST_MIN_WORDS, WIDEST_MAX_WORDS + 1)]
+FORMS = [form for form in FORMS if form[1] <= form[2]]
+assert [(int(form.split()[1]), n) for form, low, high in FORMS if form.startswith("widest") for n in
+        range(low, high + 1)] == [(widest_words(n), n) for n in range(WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS + 1)]
 
 # The bands by the names that src/bands.h gives them and tests/band_check.sh narrows, each with
 # what halving it makes of it. The narrow form's is its one value 2^63 (every exact tie lands
 # there); the head path's from its 192-bit power is one unit, the same: halved, each has none.
-BAND_NAMES = ["one_word", "narrow", "head_narrow", "head_wide", "wide", "wider", "widest", "cut"]
+BAND_NAMES = ["one_word", "narrow", "head_narrow", "head_wide", "wide", "widest", "cut"]
 NARROWED = {
     "one_word": "2 * 10^n + 1 -> 10^n units of 2^-64 above half (1 to 15 digits)",
     "narrow": "the one fraction 2^63 -> none",
     "head_narrow": "2^b -> 2^(b - 1) units above half (19 to 31 digits: 2 -> 1 at 19, 2^40 -> 2^39 at 31)",
     "head_wide": "1 unit above half -> none (32 to 38 digits)",
     "wide": "2^46 -> 2^45 units above half",
-    "wider": "2^48 -> 2^47 units above half",
     "widest": "2^49 -> 2^48 units above half",
     "cut": f"{CUT_BAND_UNITS} units below half -> {CUT_BAND_UNITS // 2}",
 }
@@ -323,7 +349,7 @@ def form_words_of(form, n):
         return 1
     if form == "head":
         return head_power_bits(n) // 64
-    return {"wide": 3, "wider": 5}.get(form) or int(form.split()[1])
+    return 3 if form == "wide" else int(form.split()[1])
 
 
 def form_band_name(form, n):
@@ -338,17 +364,17 @@ def form_band(form, n):
         return 2 * 10**n + 1
     if form == "head":
         return head_band_of_code(n)
-    return 1 << {"wide": 46, "wider": 48}.get(form, 49)
+    return 1 << (46 if form == "wide" else 49)
 
 
 def form_cuts(form):
-    return form == "wider" or form.startswith("widest")
+    return form.startswith("widest")
 
 
 def form_path(n):
     """The ecvt path whose records hold the doubles' nearest non-ties at n digits."""
     for path, high in (("scaled ecvt", NARROW_MAX_DIGITS), ("head ecvt", HEAD_MAX_DIGITS),
-                       ("wide ecvt", WIDE_MAX_DIGITS), ("wider ecvt", WIDER_MAX_DIGITS)):
+                       ("wide ecvt", WIDE_MAX_DIGITS)):
         if n <= high:
             return path
     return "widest ecvt"
@@ -364,17 +390,23 @@ def form_j(form, n):
     return 0 if form == "one-word" else n - HEAD_DIGITS
 
 
+# The forms' powers of two and three words come from the tables of every k (src/wide_digits.h), the
+# longer ones from LongPower's every 27th k.
+TABLE_MAX_WORDS = 3
+
+
+def words_kind(words):
+    return 64 * words if words <= TABLE_MAX_WORDS else ("long", words)
+
+
 def power_kind(form, n):
-    if form == "one-word":
-        return "one-word"
-    words = form_words_of(form, n)
-    return 64 * words if words <= 6 else ("long", words)
+    return "one-word" if form == "one-word" else words_kind(form_words_of(form, n))
 
 
 @functools.lru_cache(maxsize=None)
 def power(kind, k):
     """(c, e): 10^k as c 2^e, rounded up as the code makes it: the one-word form's the narrow entry's
-    high word plus one; a table's power of 128 to 384 bits; or one made from every 27th (long)."""
+    high word plus one; a table's power of 128 or 192 bits; or one made from every 27th (long)."""
     if kind == "one-word":
         return (entry(k) >> 64) + 1, floor_log2_pow10(k) - 63
     if isinstance(kind, tuple):
@@ -651,8 +683,8 @@ def edge_record(n, m, q, D, t, M):
     if path == "scaled ecvt":
         exact = power_is_exact(n - 1 - D, NARROW_POWER_BITS)
     else:
-        exact = power_is_exact(HEAD_DIGITS - 1 - D, {"head ecvt": head_power_bits(n), "wide ecvt": WIDE_POWER_BITS,
-                                                      "wider ecvt": WIDER_POWER_BITS}.get(path, 64 * form_words(n)))
+        exact = power_is_exact(HEAD_DIGITS - 1 - D, {"head ecvt": head_power_bits(n),
+                                                      "wide ecvt": WIDE_POWER_BITS}.get(path, 64 * widest_words(n)))
     return (path, n, n, -1, scaled_key(distance), t, M, m, q, exact, distance <= bound(path, n),
             distance < r / (1 << bits_off(path, n)))
 
@@ -678,7 +710,6 @@ def choose_fixtures(rows, beyond_rows, edges):
         chosen += [(label, r) for r in hardest(rows[("scaled ecvt", n)], NARROW_PER_DIGITS)]
     for path, low, high in (("head ecvt", HEAD_DIGITS, HEAD_MAX_DIGITS),
                             ("wide ecvt", WIDE_MIN_DIGITS, WIDE_MAX_DIGITS),
-                            ("wider ecvt", WIDER_MIN_DIGITS, WIDER_MAX_DIGITS),
                             ("widest ecvt", WIDEST_MIN_DIGITS, WIDEST_MAX_DIGITS)):
         for n in range(low, high + 1):
             for exact in (False, True):
@@ -820,8 +851,8 @@ def report(rows, beyond_rows):
     print("and its side; the closest where the path's power is inexact; the path's bound there; the")
     print("nearest beyond the bound. margin: yes when every non-tie is farther than the bound, or how")
     print("many binades hold one within it, of all binades with an inexact power, and how many of those")
-    print("come within R 2^-127 (narrow, head to 31 digits), R 2^-191 (wide, head beyond), R 2^-319 (wider)")
-    print("or R 2^(3 - 64 w) (widest) as well, the overshoot of that very R.")
+    print("come within R 2^-127 (narrow, head to 31 digits), R 2^-191 (wide, head beyond) or R 2^(3 - 64 w)")
+    print("(widest) as well, the overshoot of that very R.")
     print(f"{'path':<12} {'digits':>7} {'closest':>8} {'side':>4} {'inexact':>8} {'bound':>8} {'beyond':>8}  "
           f"{'margin':<17} closest inexact")
     for (path, group), rs in sorted(rows.items()):
@@ -847,10 +878,6 @@ def report(rows, beyond_rows):
     return failures
 
 
-def form_words(n):
-    return 5 if n <= WIDER_MAX_DIGITS else widest_words(n)
-
-
 def form_passes(n):
     """The passes at n digits, and the digits of the last."""
     passes = -(-(n - HEAD_DIGITS) // HEAD_DIGITS)
@@ -873,7 +900,7 @@ def passes_top(m, q, D, n, words):
     """The top word of the fraction that the passes of the form of these words leave at n digits,
     computed as the code does, and Y'_j, the value that they carry."""
     passes, last_step = form_passes(n)
-    c, e = power(64 * words if words <= 6 else ("long", words), HEAD_DIGITS - 1 - D)
+    c, e = power(words_kind(words), HEAD_DIGITS - 1 - D)
     product, point = m * c, -(q + e)
     fraction = (product & ((1 << point) - 1)) << (64 * words - point)
     carried = product >> point
@@ -916,10 +943,10 @@ def report_cut(rows):
     print(f"passes' cut below half (band {CUT_BAND_UNITS} units of 2^-64): the non-ties above half within each "
           "digit count's cut, computed as the passes compute them")
     failures, least_of_all = [], None
-    for path in ("wider", "widest"):
+    for path in ("widest",):
         largest, within, misread, least_margin = Fraction(0), [], 0, None
         for form, low, high in FORMS:
-            if not form.startswith(path):
+            if not form_cuts(form):
                 continue
             words = form_words_of(form, low)
             for n in range(low, high + 1):
@@ -1022,7 +1049,7 @@ def report_bands(edges, ties, cut_least):
         return f"ecvt of {double_text(m, q)} to {n} digits, {what}, lands at 2^63 + 2^{math.log2(landing):.2f}"
 
     verdicts = {}
-    for name in ("one_word", "head_narrow", "wide", "wider", "widest"):
+    for name in ("one_word", "head_narrow", "wide", "widest"):
         if needed[name]:
             best = max(needed[name])
             counts = ranges_text(n for _, _, n, *_ in needed[name])
@@ -1071,6 +1098,39 @@ def near_half_words_rule():
 NEAR_HALF_BITS, NEAR_HALF_LEAST_WORDS = near_half_words_rule()
 
 
+def retry_table_rule():
+    """src/near_half.cpp's tail_near_half, as it writes it: the most words that take the 192-bit
+    table's power, over the k that the table holds; LongPower's for any other words or k."""
+    text = (ROOT / "src" / "near_half.cpp").read_text()
+    m = re.search(r"if \(words <= (\d+) && s >= kPow10WideMin && s <= kPow10Max\) "
+                  r"return tail_from_power\(m, q, wide_form::wide_power_(\d+)\(s\), (\d+)\);\s*"
+                  r"return tail_from_power\(m, q, LongPower\(s, words\), words\);", text)
+    assert m and int(m.group(2)) == 64 * int(m.group(3)), "tail_near_half is not in the form this script reads"
+    return int(m.group(1)), int(m.group(3))
+
+
+RETRY_TABLE_MAX_WORDS, RETRY_TABLE_WORDS = retry_table_rule()
+
+
+def retry_power(words, s):
+    """The power, (c, e), and the words of the product that tail_near_half takes for 10^s."""
+    if words <= RETRY_TABLE_MAX_WORDS and WIDE_K_MIN <= s <= K_MAX:
+        return power(64 * RETRY_TABLE_WORDS, s), RETRY_TABLE_WORDS
+    return long_power(s, words), words
+
+
+def retry_reads_below_half(record, group, path, words):
+    """Whether the retry, from the code's own power, reads a record below half as below half: R's
+    half bit, the bit just below the point of m c 2^(q + e)."""
+    m, q = record[M], record[Q]
+    s = record[NDIGIT] if path == "scaled fcvt" else group - 1 - floor_log10(Fraction(m) * Fraction(2) ** q)
+    (c, e), used = retry_power(words, s)
+    excess_of = Fraction(c) * Fraction(2) ** e / Fraction(10) ** s - 1
+    assert 0 <= excess_of < Fraction(1, 1 << (64 * used - 3)), (m, q, s, words)
+    point = -(q + e)
+    return (m * c >> (point - 1)) & 1 == 0
+
+
 def retry_words(form, n):
     """The words of the retry's product at n digits, as the code's near_half_words gives them (the
     narrow fcvt's results have at most group + 2 digits, and its words are those of any count to 19)."""
@@ -1082,8 +1142,10 @@ def report_retry(rows):
     """The retry of an undecided value, one product with a power of 64 W bits rounded up (overshoot
     below a factor 1 + 2^(3 - 64 W)) and an exact tie test, is right where its product, which
     overshoots R < 2 * 10^n by less than 2 * 10^n 2^(3 - 64 W), cannot carry a value below half up
-    to it: where the nearest non-tie below half lies farther from it than that. Prints the least
-    margin per path and returns the failure lines."""
+    to it: where the nearest non-tie below half lies farther from it than that. The power is the
+    one that tail_near_half takes (retry_power), which must keep within that factor, and each
+    nearest value is read from it as the code reads it. Prints the least margin per path and
+    returns the failure lines."""
     print("The retry, with near_half_words(n) words W: per path, the least margin, log2, of the nearest")
     print("non-tie below half (over all doubles) over the retry's bound R 2^(3 - 64 W), R < 2 * 10^n")
     print("(fcvt's: R < 2 * 10^(d + places + 1)).")
@@ -1103,6 +1165,9 @@ def report_retry(rows):
             if distance <= retry_bound:
                 failures.append(f"FAIL: the retry of {name} at {group}: {nearest[M]} * 2^{nearest[Q]} lies below "
                                 f"half within its bound")
+            if not retry_reads_below_half(nearest, group, path, words):
+                failures.append(f"FAIL: the retry of {name} at {group}: {nearest[M]} * 2^{nearest[Q]}, below half, "
+                                f"is read above it from the code's power")
             if least is None or margin < least[0]:
                 least = (margin, group, words, nearest)
         margin, group, words, nearest = least
