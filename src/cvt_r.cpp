@@ -70,10 +70,12 @@ Outcome follow(Value v, Request request, char *buf, int *decpt) {
 // Every call but the inline short band's, into buf or, where buf is too short for the paths'
 // whole-word writes (rare), into a buffer of the dispatch's own, whose result is then copied.
 [[gnu::noinline]] Outcome convert(Value v, Request request, char *buf, int *decpt) {
-  if (request.room + 1 >= kPathBuffer) return follow(v, request, buf, decpt);
   char scratch[kPathBuffer];
-  const Outcome outcome = follow(v, request, scratch, decpt);
-  if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+  const bool roomy = request.room + 1 >= kPathBuffer;
+  const Outcome outcome = follow(v, request, roomy ? buf : scratch, decpt);
+  if (!roomy && (outcome == Outcome::done || outcome == Outcome::cut)) {
+    std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+  }
   return outcome;
 }
 
@@ -118,13 +120,20 @@ int significant(Value v, std::size_t wanted, int *decpt, char *buf, std::size_t 
   return status;
 }
 
+// fcvt's result too long to fit, asked again by the rule (a path that answered cut has already
+// written its digits, and a zero result has become as many zeros as fit).
+[[gnu::noinline]] int fcvt_too_long(Value v, Request request, char *buf, int *decpt) {
+  (void)significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, request.room);
+  return -1;
+}
+
 // The routines out of line take the value as its bits, never as the double: on 32-bit x86 a
 // double crosses a call on the stack, and compilers copy it through the x87 unit, whose load
 // raises invalid for a signalling NaN and flags a subnormal as a denormal operand (a trap, where
 // that exception is unmasked).
 
 // Everything but the inline short band, out of line, from the value's bits.
-[[gnu::noinline]] int ecvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+int ecvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   const Value v = decompose(bits);
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
@@ -132,7 +141,7 @@ int significant(Value v, std::size_t wanted, int *decpt, char *buf, std::size_t 
   return significant(v, ndigit > 0 ? static_cast<std::size_t>(ndigit) : 0, decpt, buf, len - 1);
 }
 
-[[gnu::noinline]] int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   const Value v = decompose(bits);
   *sign = v.sign;
   if (buf == nullptr || len == 0) return no_buffer(decpt);
@@ -147,42 +156,8 @@ int significant(Value v, std::size_t wanted, int *decpt, char *buf, std::size_t 
     return non_finite(v, decpt, buf, len - 1);
   }
   if (outcome == Outcome::done) return 0;
-  // Too long: asked again by the rule (a path that answered cut has already written its digits,
-  // and a zero result has become as many zeros as fit).
-  if (outcome == Outcome::too_long) {
-    significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, request.room);
-  }
+  if (outcome == Outcome::too_long) return fcvt_too_long(v, request, buf, decpt);
   return -1;
-}
-
-// Each routine holds the short band's common case inline, the scaled path's try into a buffer
-// with room for its whole-word writes, and leaves for its rest with anything else, which starts
-// again from the value's bits: so the common case keeps nothing for the rest.
-[[gnu::always_inline]] inline int ecvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
-                                            std::size_t len) {
-  if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
-    const Value v = decompose(bits);
-    *sign = v.sign;
-    if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
-      return 0;
-    }
-  }
-  return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
-}
-
-[[gnu::always_inline]] inline int fcvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
-                                            std::size_t len) {
-  if (len >= kPathBuffer && buf != nullptr) {
-    const Value v = decompose(bits);
-    *sign = v.sign;
-    // The scaled path declines a place that reaches past its digits: that is known first.
-    if (v.kind == Class::finite && estimated_log10(v) + static_cast<long long>(ndigit) <= kScaledMaxReach) {
-      const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
-      if (outcome == Outcome::done) return 0;
-      if (outcome == Outcome::cut) return -1;
-    }
-  }
-  return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
 }
 
 // The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
@@ -190,26 +165,95 @@ constexpr std::size_t kResultSize = 323;
 char ecvt_result_buffer[kResultSize];
 char fcvt_result_buffer[kResultSize];
 
+// How a routine's body ends: ecvt_r and fcvt_r return a status, ecvt and fcvt their buffer. Each
+// leaves for its rest as its last act, a jump, so that its common case keeps nothing for a call.
+struct ReturnStatus {
+  static int done(int status) {
+    return status;
+  }
+  static int leave_ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+    return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
+  }
+  static int leave_fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+    return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
+  }
+};
+
+[[gnu::noinline]] char *ecvt_result_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
+  (void)ecvt_rest(ndigit, decpt, sign, bits, ecvt_result_buffer, kResultSize);
+  return ecvt_result_buffer;
+}
+
+[[gnu::noinline]] char *fcvt_result_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
+  (void)fcvt_rest(ndigit, decpt, sign, bits, fcvt_result_buffer, kResultSize);
+  return fcvt_result_buffer;
+}
+
+template <char *kBuffer>
+struct ReturnBuffer {
+  static char *done(int /*status*/) {
+    return kBuffer;
+  }
+  static char *leave_ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char * /*buf*/,
+                         std::size_t /*len*/) {
+    return ecvt_result_rest(ndigit, decpt, sign, bits);
+  }
+  static char *leave_fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char * /*buf*/,
+                         std::size_t /*len*/) {
+    return fcvt_result_rest(ndigit, decpt, sign, bits);
+  }
+};
+
+// Each routine holds the short band's common case inline, the scaled path's try into a buffer
+// with room for its whole-word writes, and leaves for its rest with anything else, which starts
+// again from the value's bits.
+template <class Exit>
+[[gnu::always_inline]] inline auto ecvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                             std::size_t len) {
+  if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
+    const Value v = decompose(bits);
+    *sign = v.sign;
+    if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
+      return Exit::done(0);
+    }
+  }
+  return Exit::leave_ecvt(ndigit, decpt, sign, bits, buf, len);
+}
+
+template <class Exit>
+[[gnu::always_inline]] inline auto fcvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                             std::size_t len) {
+  if (len >= kPathBuffer && buf != nullptr) {
+    const Value v = decompose(bits);
+    *sign = v.sign;
+    // The scaled path declines a place that reaches past its digits: that is known first.
+    if (v.kind == Class::finite && estimated_log10(v) + static_cast<long long>(ndigit) <= kScaledMaxReach) {
+      const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
+      if (outcome == Outcome::done) return Exit::done(0);
+      if (outcome == Outcome::cut) return Exit::done(-1);
+    }
+  }
+  return Exit::leave_fcvt(ndigit, decpt, sign, bits, buf, len);
+}
+
 }  // namespace
 
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return ecvt_into(ndigit, decpt, sign, bits_of(value), buf, len);
+  return ecvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len);
 }
 
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return fcvt_into(ndigit, decpt, sign, bits_of(value), buf, len);
+  return fcvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len);
 }
 
 // The bodies again, each for the one buffer whose address and size the compiler knows: the
 // checks of buf and len fold away, and the address takes no register.
 char *ecvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept {
-  (void)ecvt_into(ndigit, decpt, sign, bits, ecvt_result_buffer, kResultSize);
-  return ecvt_result_buffer;
+  return ecvt_into<ReturnBuffer<ecvt_result_buffer>>(ndigit, decpt, sign, bits, ecvt_result_buffer, kResultSize);
 }
 
 char *fcvt_result(int ndigit, int *decpt, int *sign, std::uint64_t bits) noexcept {
-  (void)fcvt_into(ndigit, decpt, sign, bits, fcvt_result_buffer, kResultSize);
-  return fcvt_result_buffer;
+  return fcvt_into<ReturnBuffer<fcvt_result_buffer>>(ndigit, decpt, sign, bits, fcvt_result_buffer, kResultSize);
 }
 
 #if defined(EFGCVT_PATH_ENTRY)
