@@ -23,7 +23,7 @@ if [ "$quick" -eq 1 ] && [ "$update_docs" -eq 1 ]; then
   echo "run.sh: --update-docs takes a full run, not --quick" >&2
   exit 2
 fi
-if [ "$quick" -eq 1 ]; then rounds=2 min_time=0.02; else rounds=5 min_time=0.06; fi
+if [ "$quick" -eq 1 ]; then rounds=3 min_time=0.012; else rounds=5 min_time=0.06; fi
 
 # One core throughout: on a shared host one core can run well behind the others for a while.
 cpu=${EFGCVT_BENCH_CPU:-1}
