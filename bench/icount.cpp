@@ -23,7 +23,10 @@ int main(int argc, char **argv) {
     return 2;
   }
   const int ndigit = static_cast<int>(std::strtol(argv[2], nullptr, 10));
-  const std::vector<bench::InputSet> sets = bench::input_sets();
+  // Fewer values than the benchmarks walk: under callgrind the making of a million a set takes
+  // longer than the conversions counted.
+  constexpr std::size_t kCountValues = std::size_t{1} << 16;
+  const std::vector<bench::InputSet> sets = bench::input_sets(kCountValues);
   const bench::InputSet *set = bench::find_set(sets, argv[3]);
   if (set == nullptr) {
     std::fprintf(stderr, "efgcvt_icount: no input set %s\n", argv[3]);
@@ -35,7 +38,7 @@ int main(int argc, char **argv) {
   int decpt = 0;
   int sign = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double v = values[i & (bench::kValues - 1)];
+    const double v = values[i & (kCountValues - 1)];
     const char *digits = is_ecvt ? ecvt(v, ndigit, &decpt, &sign) : fcvt(v, ndigit, &decpt, &sign);
     checksum += static_cast<unsigned char>(digits[0]) + static_cast<unsigned long>(decpt);
   }

@@ -2,7 +2,7 @@
 # Instructions per call of ecvt and fcvt, counted by callgrind: builds bench/icount.cpp,
 # runs it with N and with 2N conversions of one seeded input set and prints
 # (count(2N) - count(N)) / N for each case, so that start-up and the making of the inputs
-# cancel out. N is a multiple of the set's 4096 values, so every value counts alike.
+# cancel out. N is the 65536 values that the driver makes of a set, so every value counts alike.
 # Each count includes the driver's loop around the call (a few instructions).
 #   bash bench/instructions.sh [BUILD-DIR]   (default build-bench)
 # Prints one line per case: "CASE INSTRUCTIONS instructions per call".
