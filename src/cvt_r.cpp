@@ -111,7 +111,7 @@ int significant(Value v, std::size_t wanted, int *decpt, char *buf, std::size_t 
   const int status = wanted > room ? -1 : 0;
   if (v.kind == Class::zero) {
     took(Path::special);
-    std::memset(buf, '0', n);
+    write_zeros(buf, n);
     buf[n] = '\0';
     *decpt = 1;
   } else {

@@ -79,7 +79,7 @@ class IntegerExpansion {
       out += step;
       count = 0;
     }
-    if (count > 0) std::memset(out, '0', count);
+    write_zeros(out, count);
     return exact_tail(fraction_);
   }
 

@@ -35,7 +35,7 @@ Outcome zero_form_apart(Request request, char *buf, int *decpt_out) {
   const std::size_t size = zero_form_size(request);
   if (request.room == 0) return Outcome::too_long;  // not even one zero: the too-long rule decides
   const std::size_t written = size < request.room ? size : request.room;
-  std::memset(buf, '0', written);
+  write_zeros(buf, written);
   buf[written] = '\0';
   *decpt_out = 1;
   return size > request.room ? Outcome::cut : Outcome::done;
@@ -70,7 +70,7 @@ Outcome finish_carry_or_empty(Request request, char *buf, std::size_t count, Tai
   if (count + 1 + zeros > request.room) return Outcome::too_long;
   buf[count] = '0';
   buf[0] = '1';
-  std::memset(buf + count + 1, '0', zeros);
+  write_zeros(buf + count + 1, zeros);
   buf[count + 1 + zeros] = '\0';
   *decpt_out = decpt + 1;
   return Outcome::done;

@@ -47,7 +47,7 @@ Tail take_words(Words &words, std::uint64_t head, int head_digits, char *out, st
     out += count;
     n -= static_cast<std::size_t>(count);
     if (words.exhausted()) {
-      std::memset(out, '0', n);
+      write_zeros(out, n);
       return Tail::below_half;
     }
     word = words.next_word();
