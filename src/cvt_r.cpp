@@ -18,13 +18,31 @@ namespace {
 // The short paths out of line, settling a near-tie rather than handing it on: for a call whose
 // inline try handed it on, or into a short buffer.
 [[gnu::noinline]] Outcome settled_short(Value v, Request request, char *buf, int *decpt) {
+  took(Path::scaled);
   return scaled::scaled_settled(v, request, buf, decpt);
 }
 
-// One path, by name.
-Outcome run(Path path, Value v, Request request, char *buf, int *decpt) {
-  switch (path) {
-    case Path::one_word: return one_word_digits(v, request, buf, decpt);
+// The dispatch: kForms' row for the call's length, but for three rules of the value: fcvt's
+// results of 20 digits at the head path's reach go to the 192-bit form; past the head path's
+// lengths the integer path takes m * 2^q with -60 <= q <= 11, exact and as fast as any other
+// there; and past the 192-bit form's the exact path takes a value whose expansion is short.
+Path route_of(Value v, Request request) {
+  const bool is_ecvt = request.function == Function::ecvt;
+  const long long length = length_of(v, request);
+  const Path path = form_for(is_ecvt, length);
+  if (path == Path::one_word) return Path::scaled;  // the inline try's, settled here
+  if (path == Path::head && !is_ecvt && !head_takes_fcvt(v, request)) return Path::wide;
+  if (path <= Path::head) return path;
+  if (integer_path_takes(v)) return Path::integer;
+  // Past the 192-bit form's lengths here: a length of an int, and no 64-bit division.
+  if (path == Path::widest && exact_costs_less(v, static_cast<int>(length))) return Path::exact;
+  return path;
+}
+
+// The path that the dispatch chooses, into a buffer with room for its whole-word writes. Each
+// path answers, or hands the call to the exact path itself (hand_to_exact).
+inline Outcome follow(Value v, Request request, char *buf, int *decpt) {
+  switch (route_of(v, request)) {
     case Path::scaled: return settled_short(v, request, buf, decpt);
     case Path::head: return head_digits(v, request, buf, decpt);
     case Path::wide: return wide_digits(v, request, buf, decpt);
@@ -34,49 +52,19 @@ Outcome run(Path path, Value v, Request request, char *buf, int *decpt) {
   }
 }
 
-// The dispatch: kForms' row for the call's length, but for two rules of the value: past the head
-// path's lengths the integer path takes m * 2^q with -60 <= q <= 11, exact and as fast as any
-// other there, and past the 192-bit form's the exact path takes a value whose expansion is short.
-Path route_of(Value v, Request request) {
-  const bool is_ecvt = request.function == Function::ecvt;
-  const long long length = length_of(v, request);
-  const Path path = form_for(is_ecvt, length);
-  if (path == Path::one_word) return Path::scaled;  // the inline try's, settled here
-  if (path <= Path::head) return path;
-  if (integer_path_takes(v)) return Path::integer;
-  // Past the 192-bit form's lengths here: a length of an int, and no 64-bit division.
-  if (path == Path::widest && exact_costs_less(v, static_cast<int>(length))) return Path::exact;
-  return path;
-}
-
-// A path that declines a call or leaves it undecided hands it on: the head path declines fcvt's
-// results of 20 digits, which the 192-bit form takes; an X a hair below 10^19 goes to the exact path.
-Outcome follow(Value v, Request request, char *buf, int *decpt) {
-  Path path = route_of(v, request);
-  Outcome outcome = run(path, v, request, buf, decpt);
-  if (outcome == Outcome::declined && path == Path::head) {
-    path = Path::wide;
-    outcome = run(path, v, request, buf, decpt);
-  }
-  if (outcome == Outcome::undecided || outcome == Outcome::declined) {
-    took(Path::undecided);
-    path = Path::exact;
-    outcome = exact_digits(v, request, buf, decpt);
-  }
-  if (outcome != Outcome::too_long) took(path);  // a result too long is asked again, and counted there
-  return outcome;
-}
-
-// Every call but the inline short band's, into buf or, where buf is too short for the paths'
-// whole-word writes (rare), into a buffer of the dispatch's own, whose result is then copied.
-[[gnu::noinline]] Outcome convert(Value v, Request request, char *buf, int *decpt) {
+// A call into a buffer too short for the paths' whole-word writes (rare): into one of the
+// dispatch's own, whose result is then copied.
+[[gnu::noinline]] Outcome follow_into_scratch(Value v, Request request, char *buf, int *decpt) {
   char scratch[kPathBuffer];
-  const bool roomy = request.room + 1 >= kPathBuffer;
-  const Outcome outcome = follow(v, request, roomy ? buf : scratch, decpt);
-  if (!roomy && (outcome == Outcome::done || outcome == Outcome::cut)) {
-    std::memcpy(buf, scratch, std::strlen(scratch) + 1);
-  }
+  const Outcome outcome = follow(v, request, scratch, decpt);
+  if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
   return outcome;
+}
+
+// Every call but the inline short band's.
+[[gnu::noinline]] Outcome convert(Value v, Request request, char *buf, int *decpt) {
+  if (request.room + 1 < kPathBuffer) return follow_into_scratch(v, request, buf, decpt);
+  return follow(v, request, buf, decpt);
 }
 
 // The inline try of the short band, in each routine: the scaled path, as the one-word form where
@@ -263,10 +251,21 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   int n = ndigit;
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
-  if (request.room + 1 >= kPathBuffer) return run(path, v, request, buf, decpt);
   char scratch[kPathBuffer];
-  const Outcome outcome = run(path, v, request, scratch, decpt);
-  if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+  char *out = request.room + 1 >= kPathBuffer ? buf : scratch;
+  Outcome outcome;
+  switch (path) {
+    case Path::one_word: outcome = one_word_digits(v, request, out, decpt); break;
+    case Path::scaled: outcome = settled_short(v, request, out, decpt); break;
+    case Path::head: outcome = head_digits(v, request, out, decpt); break;
+    case Path::wide: outcome = wide_digits(v, request, out, decpt); break;
+    case Path::widest: outcome = widest_digits(v, request, out, decpt); break;
+    case Path::integer: outcome = integer_digits(v, request, out, decpt); break;
+    default: outcome = exact_digits(v, request, out, decpt); break;
+  }
+  if (out == scratch && (outcome == Outcome::done || outcome == Outcome::cut)) {
+    std::memcpy(buf, scratch, std::strlen(scratch) + 1);
+  }
   return outcome;
 }
 

@@ -234,6 +234,7 @@ class Expansion {
 }  // namespace
 
 Outcome exact_digits(Value value, Request request, char *buf, int *decpt) {
+  took(Path::exact);
   Expansion expansion(value);
   return take_and_finish(expansion, request, buf, decpt);
 }

@@ -116,6 +116,7 @@ Outcome integer_expansion_digits(Value v, Request request, char *buf, int *decpt
 // fcvt of up to 38 places, which most of its calls are, as numbers; the others from its expansion.
 Outcome integer_digits(Value v, Request request, char *buf, int *decpt) {
   if (!integer_path_takes(v)) return Outcome::declined;
+  took(Path::integer);
   if (request.function == Function::fcvt && request.ndigit >= 0 && request.ndigit <= 2 * kBlockDigits) {
     return integer_fcvt(v, request, buf, decpt);
   }

@@ -23,6 +23,9 @@ namespace efgcvt {
 // in the dispatch (src/cvt_r.cpp), and ends in finish or finish_number (src/rounding.h).
 constexpr std::size_t kPathBuffer = 64;
 
+// The digits that the head and wide forms take first, as many as a word holds.
+constexpr int kHeadDigits = 19;
+
 // A call's length, as kForms states its limits.
 inline long long length_of(const Value &v, const Request &request) {
   return request.function == Function::ecvt ? request.ndigit
@@ -32,9 +35,12 @@ inline long long length_of(const Value &v, const Request &request) {
 // scaled and one_word: inline, in src/scaled_digits.h.
 
 // head: ecvt of kScaledMaxDigits + 1 to kHeadMaxDigits digits, the first 19 (as many as a word
-// holds) and at most one word of digits more, each rounded as numbers; and fcvt's results of
-// 19 digits, as ecvt's (src/wide_digits.cpp).
+// holds) and at most one word of digits more; and fcvt's results of 19 digits, as ecvt's
+// (src/wide_digits.cpp).
 Outcome head_digits(Value value, Request request, char *buf, int *decpt);
+inline bool head_takes_fcvt(const Value &v, const Request &request) {
+  return static_cast<long long>(scaled::exact_log10(v)) + 1 + request.ndigit == kHeadDigits;
+}
 
 // wide: 19 to kWideMaxDigits digits from a 192-bit power, for ecvt and fcvt (src/wide_digits.cpp).
 Outcome wide_digits(Value value, Request request, char *buf, int *decpt);
@@ -67,6 +73,13 @@ Outcome integer_expansion_digits(Value value, Request request, char *buf, int *d
 // exact: any value at any length; done, cut or too_long, never handing on
 // (src/exact_digits.cpp).
 Outcome exact_digits(Value value, Request request, char *buf, int *decpt);
+
+// Where a scaled form cannot answer, an X a hair below 10^19 within its bound: it hands the call
+// to the exact path, as its last act.
+inline Outcome hand_to_exact(Value v, Request request, char *buf, int *decpt) {
+  took(Path::undecided);
+  return exact_digits(v, request, buf, decpt);
+}
 
 }  // namespace efgcvt
 

@@ -5,14 +5,13 @@
 namespace efgcvt {
 
 Outcome head_digits(Value v, Request request, char *buf, int *decpt) {
+  took(Path::head);
   using wide_form::head_form;
-  using wide_form::kHeadDigits;
   if (request.function == Function::fcvt) {
     // fcvt's results of 19 digits, the head alone: their X = v * 10^ndigit is v * 10^(18 - d),
     // ecvt's X at 19 digits, so the same form and band decide them.
-    const int d = scaled::exact_log10(v);
-    if (static_cast<long long>(d) + 1 + request.ndigit != kHeadDigits) return Outcome::declined;
-    return head_form<2>(v, request, kHeadDigits, d, buf, decpt);
+    if (!head_takes_fcvt(v, request)) return Outcome::declined;
+    return head_form<2>(v, request, kHeadDigits, scaled::exact_log10(v), buf, decpt);
   }
   const int n = request.ndigit;
   if (n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;
@@ -22,12 +21,11 @@ Outcome head_digits(Value v, Request request, char *buf, int *decpt) {
 }
 
 Outcome wide_digits(Value v, Request request, char *buf, int *decpt) {
+  took(Path::wide);
   return wide_form::wide_form_digits(v, request, buf, decpt);
 }
 
 namespace {
-
-using wide_form::kHeadDigits;
 
 // The widest forms: w words, kWidestMinWords <= w <= kWidestMaxWords, each for the digit counts up
 // to widest_max_digits(w), where 10^n < 2^(64 w - 18), from a power made of every 27th one
@@ -93,14 +91,16 @@ int widest_words(long long length) {
 }
 
 Outcome widest_digits(Value v, Request request, char *buf, int *decpt) {
+  took(Path::widest);
   const int d = scaled::exact_log10_by_branch(v);
   const int radix_position = d + 1;
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
-  if (n <= kWideMaxDigits || n > kWidestMaxDigits) return Outcome::declined;
+  // From fcvt's digits at the 192-bit form's longest reach plus one, 52 of them or more.
+  if (n < kWideMaxReach + 2 || n > kWidestMaxDigits) return Outcome::declined;
   const int words = widest_words(n);
   std::uint64_t fraction[kWidestMaxWords];
   const std::uint64_t integer = long_head_and_fraction(v, d, words, fraction);
-  if (integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;  // as the 192-bit form's
+  if (integer >= kPow10u64[kHeadDigits]) return hand_to_exact(v, request, buf, decpt);  // as the 192-bit form
   if (result_too_long(request, n)) return Outcome::too_long;
   // Each pass's 19 digits written as they are made, so that its word holds no register through
   // the passes after it; the last one's last_step digits after them.

@@ -81,7 +81,6 @@ inline int exponent_of(const LongPower &power) {
 // first of the n. (The exact d costs a table load before the power's, repaid by a head of
 // one length, whose counts no branch or jump mispredicts: ecvt of 19 to 40 digits measured 5
 // to 20% faster, 51 to 80 about 2% fewer instructions; and 19 digits take no step, 38 one.)
-constexpr int kHeadDigits = 19;
 static_assert(kPow10WideMin <= 18 - (kMaxEstimate + 1) && kPow10Min <= kPow10WideMin && kPow10Max >= 18 - kMinEstimate,
               "every k = 18 - d has its 192, 320 and 384 bits");
 static_assert(kPow10LongStep * kPow10LongMin <= 18 - (kMaxEstimate + 1) &&
@@ -199,7 +198,7 @@ template <int kWords>
                                                 int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
-  if (y.integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
+  if (y.integer >= kPow10u64[kHeadDigits]) return hand_to_exact(v, request, buf, decpt);
   const int step = n - kHeadDigits;
   const std::uint64_t rest = step > 0 ? multiply_words(y.fraction, kWords, kPow10u64[step]) : 0;
   const std::uint64_t top = y.fraction[kWords - 1];
@@ -221,7 +220,7 @@ template <int kWords>
   const std::uint64_t integer = y.integer;
   // Y's integer part reaches 10^19 only for an X a hair below it, within the form's bound:
   // the exact path says how such a value rounds.
-  if (integer >= kPow10u64[kHeadDigits]) return Outcome::undecided;
+  if (integer >= kPow10u64[kHeadDigits]) return hand_to_exact(v, request, buf, decpt);
   const int radix_position = d + 1;
   // fcvt's digits through its place, radix_position + ndigit: at least the head's, by its reach.
   const int n = request.function == Function::ecvt ? request.ndigit : radix_position + request.ndigit;
