@@ -171,7 +171,7 @@ constexpr bool exact(const Divisor &d) {
 // The multipliers and shifts for 10^1 to 10^19, computed once by the compiler, each checked
 // against the theorem's condition (the static analyser then reads them as the constants they
 // are), and half of each power, for rounding by it: read beside the multiplier rather than made
-// from the power, ecvt of whole numbers to 6 digits took 3 instructions fewer and ran 3% faster.
+// from the power, 3 instructions fewer.
 struct PowerOfTenDivisors {
   std::uint64_t multiplier[20];
   std::uint64_t half[20];
@@ -358,8 +358,7 @@ struct HeadAndSixteen {
 }
 
 // 10^(16 - count) for count from 0 to 16, at index count, for the vector's writes below: read so,
-// the factor takes no arithmetic on the count (2 instructions fewer; fcvt of whole numbers ran 2%
-// faster).
+// the factor takes no arithmetic on the count (2 instructions fewer).
 struct ToSixteenDigits {
   std::uint64_t factor[17];
 };
@@ -381,7 +380,7 @@ inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
 // write_digits_with_room for a count known long before r, as ecvt's is: nine to sixteen digits
 // are those of r * 10^(16 - count), made and stored whole, which is fewer instructions than
 // the shift. (Where the count comes from r itself, as write_significant's does, the product
-// waits for it, and the shift, which does not, is faster: fcvt's prices measured 14% slower.)
+// waits for it, and the shift, which does not, is faster.)
 [[gnu::always_inline]] inline void write_count_with_room(std::uint64_t r, int count, char *out) {
 #if EFGCVT_DIGITS_IN_VECTORS
   if (count > 8 && count <= 16) {
@@ -408,10 +407,8 @@ inline constexpr ToSixteenDigits kToSixteenDigits = make_to_sixteen_digits();
 // with the value's magnitude. With vectors, 1 to 16 digits are the same code, the sixteen digits
 // of r * 10^(16 - count): a choice of code by the count would go either way where data spans many
 // powers of ten (fcvt(x, 2) of 1e-6 to 1e15 mispredicted 0.4 times a call between the word below
-// and the vector), and so fcvt of that data runs 12% faster than with the word for up to eight
-// digits, and fcvt(x, 6) of uniform values 4%; results of up to eight digits of a steady count
-// (prices or uniform values to 2 places) run 11% slower, the vector's chain being longer than
-// the word's. Without vectors, up to eight digits are one word stored whole, with zero bytes after
+// and the vector); results of up to eight digits of a steady count pay for it, the vector's chain
+// being longer than the word's. Without vectors, up to eight digits are one word stored whole, with zero bytes after
 // them to out + 8, and 9 to 16 as write_count_with_room writes them. 17 to 19 with the head's word.
 [[gnu::always_inline]] inline void write_varying_count_with_room(std::uint64_t r, int count, char *out) {
   if (count > 16) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The tie test and the wider product that settle a value which a scaled form left undecided.
+// The tie test and the longer product that settle a value which a scaled form left undecided.
 #include "near_half.h"
 
 #include "long_power.h"

@@ -66,8 +66,8 @@ template <class T>
 // whole / 10^drop rounded half to even, for whole of more than drop digits (1 <= drop <= 19):
 // whole - half a unit neither wraps nor overflows, and its quotient is one below the rounded
 // one but at an exact tie, where it is the tie's lower side and rounds_up decides. The tie's
-// test is a branch, rare and predicted, that the digits do not wait for (kept as one). (As a
-// tail from the rest of whole / 10^drop, ecvt of whole numbers to 6 digits ran 6% slower.)
+// test is a branch, rare and predicted, that the digits do not wait for (kept as one), where a
+// tail from the rest of whole / 10^drop would wait for a product more.
 [[gnu::always_inline]] inline std::uint64_t rounded_by_pow10(std::uint64_t whole, int drop) {
   const std::uint64_t unit = kPow10u64[drop];
   const std::uint64_t lowered = whole - kPowerOfTenDivisors.half[drop];
@@ -112,8 +112,7 @@ constexpr std::size_t zero_form_size(const Request &request) {
 Outcome zero_form_apart(Request request, char *buf, int *decpt_out);
 
 // Up to eight characters, as most are (fcvt of a value far below its place), are one word of
-// zeros stored whole, inline: as a call and a memset, fcvt of 1e-6 to 1e15 to two places ran
-// 8% slower.
+// zeros stored whole, inline, with no call.
 [[gnu::always_inline]] inline Outcome zero_form(const Request &request, char *buf, int *decpt_out) {
   if (request.ndigit >= 8 || request.room < 8) return zero_form_apart(request, buf, decpt_out);
   constexpr std::uint64_t kZeros = 0x3030303030303030ULL;

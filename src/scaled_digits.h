@@ -78,11 +78,9 @@ template <bool kAtLeastOne>
 // X = v * 10^places exactly, where 0 <= places <= 19 and 1 <= -q <= 63, as for fcvt's short
 // results of most data: m * 10^places < 2^117 is one 64 x 64-bit product, whose bits below bit -q
 // are the fraction, all of it (Y = X). One product where the table's power takes two, and no
-// carry between them: fcvt of uniform values, prices and whole numbers to 2 and 6 places ran 5 to
-// 9% faster. (Past a word, -q up to 127, by masks that select the words: as slow as before.)
-// The two tests joined by & rather than &&, so that g++ lays this form out in line: after &&,
-// or as one comparison, it went out of line, and fcvt of 1e-6 to 1e15 to 2 places ran 2 to 3%
-// slower.
+// carry between them. (Past a word, -q up to 127, by masks that select the words: no faster than
+// the table's power.) The two tests joined by & rather than &&, so that no compiler makes two
+// branches of them.
 inline bool exact_product_takes(const Value &v, int places) {
   const bool has_power = static_cast<unsigned>(places) < sizeof kPow10u64 / sizeof kPow10u64[0];
   const bool in_word = static_cast<unsigned>(-v.q - 1) <= 62;
@@ -126,8 +124,7 @@ inline Tail tail_of(std::uint64_t fraction) {
 // c >= 2^127), so c' exceeds T by a factor below 1 + 2^-63 (1 + 2^-62), and for X < 10^n
 //     X <= Y < X + 10^n * 2^-63 (1 + 2^-62),
 // less than 2 * 10^n + 1 units of the fraction's 2^-64 (2 * 10^n * 2^-62 < 1). The point, the lift
-// and the shift are the narrow form's, written again: through one helper shared with scale, g++
-// gave fcvt's routine a sixth callee-saved register, 2 instructions more a call. (Past 15 digits
+// and the shift are the narrow form's, with the power's high word alone. (Past 15 digits
 // its band would catch one call in 900 at 16 digits and one in 90 at 17, each then handed on: no
 // faster there.)
 constexpr int full_high_words() {
@@ -152,9 +149,8 @@ struct OneWordProduct {
 // 3 digits on (with a band of one unit, from 2 digits on).
 // Both tests are one: read as a signed number the fraction is negative from 1/2 on, so it is
 // decided where it is at least 1/2 + band read so, -2^63 + band, which every fraction below 1/2
-// passes. (Tested as fraction - 1/2 against the band, 2 instructions more: ecvt of 1 to 15 digits
-// ran 1 to 2% slower.) A table of those, since made from 10^n at each call it cost 4 instructions
-// more. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in twenty of
+// passes, 2 instructions fewer than fraction - 1/2 against the band. A table of those, since made
+// from 10^n at each call it cost 4 instructions more. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in twenty of
 // ecvt's calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
 struct OneWordDecidedFrom {
   std::int64_t values[kOneWordMaxDigits + 1];
@@ -203,8 +199,7 @@ inline int exact_log10(const Value &v) {
 // head and wide forms'): on a prediction, the product need not wait for the table's read and
 // the comparison. Data of a few magnitudes (uniform values, prices) reaches the next power in
 // its binade one time in 15 to 30; random bits and data over many powers of ten, one time in
-// seven. (As a sum, ecvt of uniform values and of prices ran 1 to 14% slower, of random bits
-// to 9 and 17 digits about 2% slower, and to 1 and 6 digits 2 to 7% faster.)
+// seven; as a sum, every call would wait for the read.
 inline int exact_log10_by_branch(const Value &v) {
   int d = estimated_log10(v);
   if (reaches_next_power(v, d)) {
@@ -237,8 +232,7 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
   // X = v * 10^(n-1-d) lies in [10^(n-1), 10^n). (Y's integer part may still be 10^n, for
   // an X a hair below it: X then rounds to 10^n, and so does Y, by the carry.)
   if (n <= kOneWordMaxDigits) {
-    // Its own copy of the rounding step, whose writer then knows that n is at most 15: through one
-    // copy for both forms, ecvt of 1 to 17 digits ran up to 4% slower.
+    // Its own copy of the rounding step, whose writer then knows that n is at most 15.
     const OneWordProduct first = scale_one_word(v, n - 1 - d, n);
     if (!first.decided) return Outcome::undecided;
     return finish_number(request, first.y.integer, tail_of(first.y.fraction), d + 1, buf, decpt);
@@ -255,7 +249,7 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
   std::uint64_t whole;
   if (whole_number(v, &whole)) {
     // Its bit length is q + 53, from the exponent: counted from its bits instead, the count
-    // waited on the whole number and on a bit scan, and ecvt of whole numbers ran 8 to 11% slower.
+    // would wait on the whole number and on a bit scan.
     const int count = digit_count(whole, v.q + 53);
     if (count <= n) {
       // Its digits and then zeros: those of whole * 10^(n - count) < 10^n, written as n digits.
@@ -277,8 +271,7 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
   // X lies in [10^(count-1), 10^count), so that the digits' count is known before they are,
   // as ecvt's is: the writer's choice by count is then made early, while the product is
   // still being formed, and where the count varies (fcvt of data that spans many powers of
-  // ten) a wrong guess costs little. (Chosen from the digits themselves, fcvt of 1e-6 to 1e15
-  // ran 8 to 10% slower.) Whole numbers take this path too: their X is exact, as every
+  // ten) a wrong guess costs little. Whole numbers take this path too: their X is exact, as every
   // power that a whole number's places ask for is (10^0 to 10^17).
   const long long count = static_cast<long long>(exact_log10(v)) + 1 + places;
   if (count >= 1 && count <= kScaledMaxDigits) {

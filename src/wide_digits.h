@@ -25,7 +25,7 @@ constexpr std::size_t size_of(int words) {
 }
 
 // A wide form of w words holds 10^k to 64 w bits, rounded up, and m times it is formed
-// exactly. The 192-, 320- and 384-bit powers come from tables of every k, the wider ones from a
+// exactly. The 128- and 192-bit powers come from tables of every k, the wider ones from a
 // table of every 27th k.
 template <int kWords>
 struct WidePower {
@@ -79,10 +79,9 @@ inline int exponent_of(const LongPower &power) {
 // Every form scales by 10^k, k = 18 - d, for the exact d = floor(log10(v)): X = v * 10^k lies
 // in [10^18, 10^19), so that Y's integer part holds 19 digits, as many as a word does, the
 // first of the n. (The exact d costs a table load before the power's, repaid by a head of
-// one length, whose counts no branch or jump mispredicts: ecvt of 19 to 40 digits measured 5
-// to 20% faster, 51 to 80 about 2% fewer instructions; and 19 digits take no step, 38 one.)
+// one length, whose counts no branch or jump mispredicts.)
 static_assert(kPow10WideMin <= 18 - (kMaxEstimate + 1) && kPow10Min <= kPow10WideMin && kPow10Max >= 18 - kMinEstimate,
-              "every k = 18 - d has its 192, 320 and 384 bits");
+              "every k = 18 - d has its 192 bits");
 static_assert(kPow10LongStep * kPow10LongMin <= 18 - (kMaxEstimate + 1) &&
                   kPow10LongStep * (kPow10LongMax + 1) > 18 - kMinEstimate,
               "and every 27th power below and above it");
