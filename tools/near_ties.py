@@ -47,35 +47,7 @@ ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
 sys.path.insert(0, str(ROOT / "tools"))
 from pow10_table import K_MAX, WIDE_K_MIN, entry, long_power  # noqa: E402  the powers as the code makes them
-
-
-def widest_max_digits(words):
-    """The most digits that the widest form of this many words takes: 10^n < 2^(64 w - 18)."""
-    n = 0
-    while (10 ** (n + 1)).bit_length() - 1 < 64 * words - 18:
-        n += 1
-    return n
-
-
-def dispatch_table():
-    """src/forms.h's rows, {path: (max_digits, max_reach)}, in order, and its named constants, read
-    from the header as it writes them: a row changed there changes every form below."""
-    text = (ROOT / "src" / "forms.h").read_text()
-    constants = {name: int(value) for name, value in re.findall(r"constexpr int (k\w+) = (-?\d+);", text)}
-
-    def value_of(expression):
-        expression = expression.strip()
-        call = re.fullmatch(r"widest_max_digits\((\w+)\)", expression)
-        if call:
-            return widest_max_digits(value_of(call.group(1)))
-        return int(expression) if re.fullmatch(r"-?\d+", expression) else constants[expression]
-
-    table = re.search(r"inline constexpr Form kForms\[\] = \{(.*?)\n\};", text, re.S)
-    assert table, "kForms is not in the form this script reads"
-    rows = {path: (value_of(digits), value_of(reach))
-            for path, digits, reach in re.findall(r"\{Path::(\w+), ([^,{}]+), ([^,{}]+)\}", table.group(1))}
-    assert list(rows) == ["one_word", "scaled", "head", "wide", "widest"], f"kForms' rows are {list(rows)}"
-    return rows, constants
+from forms import dispatch_table, widest_max_digits  # noqa: E402  src/forms.h's rows
 
 
 FORM_ROWS, FORM_CONSTANTS = dispatch_table()
@@ -87,9 +59,10 @@ HEAD_MAX_DIGITS = FORM_ROWS["head"][0]  # head ecvt: 19 to 38 digits; its fcvt c
 HEAD_NARROW_MAX_DIGITS = FORM_CONSTANTS["kHeadNarrowMaxDigits"]  # the head's narrow power to 31 digits
 WIDE_MIN_DIGITS, (WIDE_MAX_DIGITS, WIDE_MAX_REACH) = HEAD_MAX_DIGITS + 1, FORM_ROWS["wide"]  # wide ecvt
 WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = FORM_CONSTANTS["kWidestMinWords"], FORM_CONSTANTS["kWidestMaxWords"]
-# widest_digits declines the 192-bit form's lengths: fcvt's first reach past that form's,
-# d + places = WIDE_MAX_REACH + 1, has WIDE_MAX_DIGITS digits where the estimate d is exact, and
-# those calls go to the exact path, which needs no band.
+# fcvt's first reach past the 192-bit form's, d + places = WIDE_MAX_REACH + 1, has WIDE_MAX_DIGITS
+# digits where the estimate d is exact, and the five-word form takes them too: its bound there,
+# 10^52 * 2^(3 - 320) < 2^-144, is far inside its band, so the search of its landings starts at
+# the digits that ecvt gives it.
 WIDEST_MIN_DIGITS, (WIDEST_MAX_DIGITS, WIDEST_MAX_REACH) = WIDE_MAX_DIGITS + 1, FORM_ROWS["widest"]
 assert FORM_ROWS["head"][1] == HEAD_DIGITS - 1, "the head path takes fcvt's results of 19 digits alone"
 assert WIDE_MAX_REACH == WIDE_MAX_DIGITS - 2 and WIDEST_MAX_REACH == WIDEST_MAX_DIGITS - 2, "fcvt within ecvt's digits"
@@ -317,8 +290,8 @@ CUT_BAND_UNITS = 2
 # digits n that it serves), from src/forms.h's rows. fcvt's call that rounds v at its n-th digit
 # scales by the power that ecvt's of n digits does and makes the same top word, so ecvt's digit
 # counts cover fcvt's: the one-word form serves ecvt alone, the head's fcvt calls have 19 digits,
-# and the widest forms take their words from the exact n, and decline fcvt's n of the 192-bit
-# form's lengths. The wide form serves 19 to 38 digits too: ecvt's that the head hands on, and
+# and the widest forms take their words from the exact n (fcvt's results of 52 digits with five,
+# as above). The wide form serves 19 to 38 digits too: ecvt's that the head hands on, and
 # fcvt's.
 FORMS = [("one-word", 1, ONE_WORD_MAX_DIGITS), ("head", HEAD_DIGITS, HEAD_MAX_DIGITS),
          ("wide", HEAD_DIGITS, WIDE_MAX_DIGITS)]
