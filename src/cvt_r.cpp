@@ -40,8 +40,9 @@ Path route_of(Value v, Request request) {
 }
 
 // The path that the dispatch chooses, into a buffer with room for its whole-word writes. Each
-// path answers, or hands the call to the exact path itself (hand_to_exact).
-inline Outcome follow(Value v, Request request, char *buf, int *decpt) {
+// path answers, or hands the call to the exact path itself (hand_to_exact). One copy, which each
+// caller jumps to.
+[[gnu::noinline]] Outcome follow(Value v, Request request, char *buf, int *decpt) {
   switch (route_of(v, request)) {
     case Path::scaled: return settled_short(v, request, buf, decpt);
     case Path::head: return head_digits(v, request, buf, decpt);
@@ -148,69 +149,119 @@ int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
   return -1;
 }
 
+// ecvt of more digits than the short band's, into a buffer that holds them and the paths'
+// whole-word writes: straight to the dispatch, with none of the rest's other checks.
+int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+  const Value v = decompose(bits);
+  if (v.kind != Class::finite) return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
+  *sign = v.sign;
+  (void)follow(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);  // done: the digits fit
+  return 0;
+}
+
+// A near-tie that the inline try handed on, settled by the scaled path out of line: the value
+// comes as its two numbers, which the try holds anyway.
+int ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
+  (void)settled_short({m, q, 0, Class::finite}, {Function::ecvt, ndigit, len - 1}, buf, decpt);
+  return 0;
+}
+
+int fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
+  const Value v{m, q, 0, Class::finite};
+  const Request request{Function::fcvt, ndigit, len - 1};
+  const Outcome outcome = settled_short(v, request, buf, decpt);
+  if (outcome == Outcome::done) return 0;
+  if (outcome == Outcome::too_long) return fcvt_too_long(v, request, buf, decpt);
+  return -1;
+}
+
 // The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
 constexpr std::size_t kResultSize = 323;
 char ecvt_result_buffer[kResultSize];
 char fcvt_result_buffer[kResultSize];
 
 // How a routine's body ends: ecvt_r and fcvt_r return a status, ecvt and fcvt their buffer. Each
-// leaves for its rest as its last act, a jump, so that its common case keeps nothing for a call.
+// leaves for a routine out of line as its last act, a jump, so that its common case keeps
+// nothing for a call.
 struct ReturnStatus {
   static int done(int status) {
     return status;
   }
-  static int leave_ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+  [[gnu::noinline]] static int ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                    std::size_t len) {
     return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
   }
-  static int leave_fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+  [[gnu::noinline]] static int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                         std::size_t len) {
+    return efgcvt::ecvt_long(ndigit, decpt, sign, bits, buf, len);
+  }
+  [[gnu::noinline]] static int fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                    std::size_t len) {
     return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
+  }
+  [[gnu::noinline]] static int ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf,
+                                           std::size_t len) {
+    return efgcvt::ecvt_settle(m, q, ndigit, decpt, buf, len);
+  }
+  [[gnu::noinline]] static int fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf,
+                                           std::size_t len) {
+    return efgcvt::fcvt_settle(m, q, ndigit, decpt, buf, len);
   }
 };
 
-[[gnu::noinline]] char *ecvt_result_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
-  (void)ecvt_rest(ndigit, decpt, sign, bits, ecvt_result_buffer, kResultSize);
-  return ecvt_result_buffer;
-}
-
-[[gnu::noinline]] char *fcvt_result_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
-  (void)fcvt_rest(ndigit, decpt, sign, bits, fcvt_result_buffer, kResultSize);
-  return fcvt_result_buffer;
-}
-
+// The same for the routines' own buffers, whose address the callee knows: four arguments, so
+// that each jump passes on the ones it came with.
 template <char *kBuffer>
 struct ReturnBuffer {
   static char *done(int /*status*/) {
     return kBuffer;
   }
-  static char *leave_ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char * /*buf*/,
-                         std::size_t /*len*/) {
-    return ecvt_result_rest(ndigit, decpt, sign, bits);
+  [[gnu::noinline]] static char *ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
+    (void)ecvt_rest(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    return kBuffer;
   }
-  static char *leave_fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char * /*buf*/,
-                         std::size_t /*len*/) {
-    return fcvt_result_rest(ndigit, decpt, sign, bits);
+  [[gnu::noinline]] static char *ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
+    (void)efgcvt::ecvt_long(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    return kBuffer;
+  }
+  [[gnu::noinline]] static char *fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
+    (void)fcvt_rest(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    return kBuffer;
+  }
+  [[gnu::noinline]] static char *ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt) {
+    (void)efgcvt::ecvt_settle(m, q, ndigit, decpt, kBuffer, kResultSize);
+    return kBuffer;
+  }
+  [[gnu::noinline]] static char *fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt) {
+    (void)efgcvt::fcvt_settle(m, q, ndigit, decpt, kBuffer, kResultSize);
+    return kBuffer;
   }
 };
 
 // Each routine holds the short band's common case inline, the scaled path's try into a buffer
-// with room for its whole-word writes, and leaves for its rest with anything else, which starts
-// again from the value's bits.
-template <class Exit>
+// with room for its whole-word writes, and leaves with anything else: a long ecvt call for the
+// dispatch, a near-tie for the scaled path out of line, the rest for the special values' checks.
+template <class Exit, class... Buffer>
 [[gnu::always_inline]] inline auto ecvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
-                                             std::size_t len) {
-  if (ndigit > 0 && ndigit <= kScaledMaxDigits && len >= kPathBuffer && buf != nullptr) {
-    const Value v = decompose(bits);
-    *sign = v.sign;
-    if (v.kind == Class::finite && scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
-      return Exit::done(0);
+                                             std::size_t len, Buffer... given) {
+  if (len >= kPathBuffer && buf != nullptr && ndigit > 0) {
+    if (ndigit <= kScaledMaxDigits) {
+      const Value v = decompose(bits);
+      *sign = v.sign;
+      if (v.kind == Class::finite) {
+        if (scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) return Exit::done(0);
+        return Exit::ecvt_settle(v.m, v.q, ndigit, decpt, given...);
+      }
+    } else if (static_cast<std::size_t>(ndigit) < len) {
+      return Exit::ecvt_long(ndigit, decpt, sign, bits, given...);
     }
   }
-  return Exit::leave_ecvt(ndigit, decpt, sign, bits, buf, len);
+  return Exit::ecvt(ndigit, decpt, sign, bits, given...);
 }
 
-template <class Exit>
+template <class Exit, class... Buffer>
 [[gnu::always_inline]] inline auto fcvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
-                                             std::size_t len) {
+                                             std::size_t len, Buffer... given) {
   if (len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(bits);
     *sign = v.sign;
@@ -219,19 +270,20 @@ template <class Exit>
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
       if (outcome == Outcome::done) return Exit::done(0);
       if (outcome == Outcome::cut) return Exit::done(-1);
+      if (outcome == Outcome::undecided) return Exit::fcvt_settle(v.m, v.q, ndigit, decpt, given...);
     }
   }
-  return Exit::leave_fcvt(ndigit, decpt, sign, bits, buf, len);
+  return Exit::fcvt(ndigit, decpt, sign, bits, given...);
 }
 
 }  // namespace
 
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return ecvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len);
+  return ecvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len, buf, len);
 }
 
 int fcvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept {
-  return fcvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len);
+  return fcvt_into<ReturnStatus>(ndigit, decpt, sign, bits_of(value), buf, len, buf, len);
 }
 
 // The bodies again, each for the one buffer whose address and size the compiler knows: the

@@ -6,7 +6,7 @@ namespace efgcvt {
 
 void write_zeros(char *out, std::size_t count) {
   constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  if (count > 64) {
+  if (count > 256) {
     std::memset(out, '0', count);  // a call: the buffer is the caller's, of a size unknown here
   } else if (count >= 16) {
     for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);

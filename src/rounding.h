@@ -143,8 +143,8 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
 // count zeros at out, as overlapping stores of 16, 8, 4, 2 or 1 of them that end where the
 // zeros end: so nothing is written past them, and no compiler makes a string instruction of it,
 // whose start-up took longer than the rest of the conversion (a memset into the routines' own
-// buffer, whose size the compilers know, became one). Out of line, as a memset call was, so that
-// the routines' common case, which writes no zeros, keeps its code as short.
+// buffer, whose size the compilers know, became one); a long run, as a call of memset. Out of
+// line, so that the routines' common case, which writes no zeros, keeps its code as short.
 void write_zeros(char *out, std::size_t count);
 
 // The end of every written result: fcvt's zeros after the count digits, the NUL, decpt.
