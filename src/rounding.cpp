@@ -4,12 +4,12 @@
 
 namespace efgcvt {
 
-void write_zeros(char *out, std::size_t count) {
+[[gnu::noinline]] void write_zeros(char *out, std::size_t count) {
   constexpr char kZeros[16] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-  if (count > 256) {
+  if (count >= 32) {
     std::memset(out, '0', count);  // a call: the buffer is the caller's, of a size unknown here
   } else if (count >= 16) {
-    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(out + i, kZeros, 16);
+    std::memcpy(out, kZeros, 16);
     std::memcpy(out + count - 16, kZeros, 16);
   } else if (count >= 8) {
     std::memcpy(out, kZeros, 8);

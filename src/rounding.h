@@ -140,11 +140,12 @@ constexpr long long fcvt_kept(int decpt, int ndigit) {
   return static_cast<long long>(decpt) + ndigit;
 }
 
-// count zeros at out, as overlapping stores of 16, 8, 4, 2 or 1 of them that end where the
-// zeros end: so nothing is written past them, and no compiler makes a string instruction of it,
-// whose start-up took longer than the rest of the conversion (a memset into the routines' own
-// buffer, whose size the compilers know, became one); a long run, as a call of memset. Out of
-// line, so that the routines' common case, which writes no zeros, keeps its code as short.
+// count zeros at out: up to 31 as two overlapping stores of 16, 8, 4 or 2 of them, or one,
+// that end where the zeros end, so that nothing is written past them; more by a call of memset.
+// No loop and no memset of a size that the compiler knows, either of which a compiler may make a
+// string instruction, whose start-up takes longer than the conversion (for 175 zeros, 11 ns
+// against memset's 2, AMD EPYC). Out of line, so that the routines' common case, which writes no
+// zeros, keeps its code as short.
 void write_zeros(char *out, std::size_t count);
 
 // The end of every written result: fcvt's zeros after the count digits, the NUL, decpt.

@@ -29,16 +29,15 @@ describe() {
     kPow10) echo "128-bit powers of ten, 10^-309 to 10^342 (scaled and wide paths)" ;;
     kDecimalThreshold) echo "the smallest double at or above each power of ten (scaled \`ecvt\`)" ;;
     kPow2) echo "2^(64j) in base 10^19, and its index (exact path)" ;;
-    kPow10WiderLow) echo "the low two words of the powers 10^-290 to 10^342 to 320 bits (wider path)" ;;
-    kPow10WidestLow) echo "the low words of the same powers to 384 bits but 10^0 to 10^137, whose are 0 (six-word widest path)" ;;
-    kPow10Long) echo "every 27th power, 10^-324 to 10^486, to 704 bits (widest paths of seven words on, retries of near-ties)" ;;
+    kPow10Long) echo "every 27th power, 10^-324 to 10^486, to 704 bits (widest paths, retries of near-ties)" ;;
     kPow5u64) echo "5^0 to 5^26 (widest and exact paths)" ;;
-    kPow10Low) echo "the low words of the same powers to 192 bits (head and wide paths)" ;;
+    kPow10Low) echo "the low words of the powers 10^-290 to 10^342 to 192 bits (head and wide paths)" ;;
     kPowerOfTenDivisors) echo "multipliers for dividing by 10^1 to 10^19 (the expansions' last word), and half of each (rounding a whole number)" ;;
     kPow5) echo "5^(27j), and its index (exact path)" ;;
     kDigitPairs) echo "the digit pairs 00 to 99" ;;
     kPow10u64) echo "10^0 to 10^19 in 64 bits" ;;
     kToSixteenDigits) echo "10^(16 - n) for n from 0 to 16, at index n (the vector digit writer)" ;;
+    kForms) echo "the dispatch table: each form, and the longest \`ecvt\` digit count and \`fcvt\` reach it takes" ;;
     kOneWordDecidedFrom) echo "where the one-word form decides, -2^63 + 2 * 10^n + 1 for 0 to 15 digits (scaled \`ecvt\`)" ;;
     *) echo "not described yet: add it to tools/library_figures.sh" ;;
   esac
