@@ -159,6 +159,17 @@ int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
   return 0;
 }
 
+// fcvt of a finite value past the short band's reach, into a buffer with room for the paths'
+// whole-word writes: straight to the dispatch, with the value as its two numbers.
+int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
+  const Value v{m, q, 0, Class::finite};
+  const Request request{Function::fcvt, ndigit, len - 1};
+  const Outcome outcome = follow(v, request, buf, decpt);
+  if (outcome == Outcome::done) return 0;
+  if (outcome == Outcome::too_long) return fcvt_too_long(v, request, buf, decpt);
+  return -1;
+}
+
 // A near-tie that the inline try handed on, settled by the scaled path out of line: the value
 // comes as its two numbers, which the try holds anyway.
 int ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
@@ -207,6 +218,10 @@ struct ReturnStatus {
                                            std::size_t len) {
     return efgcvt::fcvt_settle(m, q, ndigit, decpt, buf, len);
   }
+  [[gnu::noinline]] static int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf,
+                                         std::size_t len) {
+    return efgcvt::fcvt_long(m, q, ndigit, decpt, buf, len);
+  }
 };
 
 // The same for the routines' own buffers, whose address the callee knows: four arguments, so
@@ -234,6 +249,10 @@ struct ReturnBuffer {
   }
   [[gnu::noinline]] static char *fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt) {
     (void)efgcvt::fcvt_settle(m, q, ndigit, decpt, kBuffer, kResultSize);
+    return kBuffer;
+  }
+  [[gnu::noinline]] static char *fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt) {
+    (void)efgcvt::fcvt_long(m, q, ndigit, decpt, kBuffer, kResultSize);
     return kBuffer;
   }
 };
@@ -265,8 +284,11 @@ template <class Exit, class... Buffer>
   if (len >= kPathBuffer && buf != nullptr) {
     const Value v = decompose(bits);
     *sign = v.sign;
-    // The scaled path declines a place that reaches past its digits: that is known first.
-    if (v.kind == Class::finite && estimated_log10(v) + static_cast<long long>(ndigit) <= kScaledMaxReach) {
+    if (v.kind == Class::finite) {
+      // The scaled path declines a place that reaches past its digits: that is known first.
+      if (estimated_log10(v) + static_cast<long long>(ndigit) > kScaledMaxReach) {
+        return Exit::fcvt_long(v.m, v.q, ndigit, decpt, given...);
+      }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);
       if (outcome == Outcome::done) return Exit::done(0);
       if (outcome == Outcome::cut) return Exit::done(-1);
