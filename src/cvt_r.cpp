@@ -198,28 +198,23 @@ struct ReturnStatus {
   static int done(int status) {
     return status;
   }
-  [[gnu::noinline]] static int ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
-                                    std::size_t len) {
+  [[gnu::noinline]] static int ecvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
     return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
   }
   [[gnu::noinline]] static int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                          std::size_t len) {
     return efgcvt::ecvt_long(ndigit, decpt, sign, bits, buf, len);
   }
-  [[gnu::noinline]] static int fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
-                                    std::size_t len) {
+  [[gnu::noinline]] static int fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
     return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
   }
-  [[gnu::noinline]] static int ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf,
-                                           std::size_t len) {
+  [[gnu::noinline]] static int ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
     return efgcvt::ecvt_settle(m, q, ndigit, decpt, buf, len);
   }
-  [[gnu::noinline]] static int fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf,
-                                           std::size_t len) {
+  [[gnu::noinline]] static int fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
     return efgcvt::fcvt_settle(m, q, ndigit, decpt, buf, len);
   }
-  [[gnu::noinline]] static int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf,
-                                         std::size_t len) {
+  [[gnu::noinline]] static int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
     return efgcvt::fcvt_long(m, q, ndigit, decpt, buf, len);
   }
 };

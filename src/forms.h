@@ -31,11 +31,11 @@ struct Form {
 };
 constexpr int kNoReach = -1000;  // below every fcvt reach
 inline constexpr Form kForms[] = {
-    {Path::one_word, 15, kNoReach},                                    // 64-bit power, inline
-    {Path::scaled, 18, 17},                                            // 128-bit power, inline
-    {Path::head, 38, 18},                                              // 128- or 192-bit power, as two numbers
-    {Path::wide, 52, 50},                                              // 192-bit power
-    {Path::widest, widest_max_digits(kWidestMaxWords), 185},           // 320 to 640 bits
+    {Path::one_word, 15, kNoReach},                           // 64-bit power, inline
+    {Path::scaled, 18, 17},                                   // 128-bit power, inline
+    {Path::head, 38, 18},                                     // 128- or 192-bit power, as two numbers
+    {Path::wide, 52, 50},                                     // 192-bit power
+    {Path::widest, widest_max_digits(kWidestMaxWords), 185},  // 320 to 640 bits
 };
 
 constexpr const Form &form_row(Path path) {

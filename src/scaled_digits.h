@@ -150,8 +150,9 @@ struct OneWordProduct {
 // Both tests are one: read as a signed number the fraction is negative from 1/2 on, so it is
 // decided where it is at least 1/2 + band read so, -2^63 + band, which every fraction below 1/2
 // passes, 2 instructions fewer than fraction - 1/2 against the band. A table of those, since made
-// from 10^n at each call it cost 4 instructions more. (As one constant for every n, 2^51, the bound at 15 digits, it caught one in twenty of
-// ecvt's calls of 6 digits of two-decimal prices, whose seventh digit is a 5.)
+// from 10^n at each call it cost 4 instructions more. (As one constant for every n, 2^51, the
+// bound at 15 digits, it caught one in twenty of ecvt's calls of 6 digits of two-decimal prices,
+// whose seventh digit is a 5.)
 struct OneWordDecidedFrom {
   std::int64_t values[kOneWordMaxDigits + 1];
 };
@@ -303,9 +304,8 @@ inline Outcome scaled_settled(const Value &v, const Request &request, char *buf,
     return finish_kept(request, 0, 0, Tail::below_half, d + 1, buf, decpt);
   }
   const Product y = scale<false>(v, s);
-  const Tail tail = narrow_undecided(y.fraction)
-                        ? tail_near_half(v.m, v.q, s, near_half_words(count > 0 ? count : 1))
-                        : tail_of(y.fraction);
+  const Tail tail = narrow_undecided(y.fraction) ? tail_near_half(v.m, v.q, s, near_half_words(count > 0 ? count : 1))
+                                                 : tail_of(y.fraction);
   return finish_kept(request, y.integer, count, tail, count - s, buf, decpt);
 }
 

@@ -113,8 +113,7 @@ Outcome widest_digits(Value v, Request request, char *buf, int *decpt) {
     write_nineteen(multiply_words(fraction + (words - keep), keep, kPow10u64[kBlockDigits]), out);
   }
   write_digits_apart(multiply_words(fraction + (words - 2), 2, kPow10u64[last_step]), last_step, out);
-  const Tail tail =
-      wide_form::tail_from_top(v, fraction[words - 1], kWidestMargin, kCutBand, n - radix_position, n);
+  const Tail tail = wide_form::tail_from_top(v, fraction[words - 1], kWidestMargin, kCutBand, n - radix_position, n);
   return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
 }
 

@@ -106,7 +106,6 @@ static_assert(kPow10LongStep * kPow10LongMin <= 18 - (kMaxEstimate + 1) &&
 // only time, and little: a value lands in it about once in 2^18.
 constexpr std::uint64_t kWideMargin = narrowed(Band::wide, std::uint64_t{1} << 46);
 
-
 // Y = v * 10^(18 - d), exactly m times the power of a form of w words: its integer part and
 // its whole fraction, in w words, least significant first.
 template <int kWords>
@@ -148,8 +147,7 @@ inline HeadAndFraction<kWords> head_and_fraction(const Value &v, int d) {
 // form's band [2^63 - below, 2^63 + band), where its digits floor(Y_j) are X_j's but the side of
 // half is in doubt, tail_near_half's (s = n - 1 - d), settled in place: the call is cold, and the
 // routines that hold these forms keep their values across it at no cost to their common path.
-inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t band,
-                                                 std::uint64_t below, int s, int n) {
+inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t band, std::uint64_t below, int s, int n) {
   if (top - (kHalf - below) < band + below) return tail_near_half(v.m, v.q, s, near_half_words(n));
   return tail_of(top);
 }
@@ -193,8 +191,7 @@ static_assert(head_band(2, kHeadDigits) == narrowed(Band::head_narrow, 2) &&
 // more that follows it where n > 19 (what carries out of the fraction times 10^step), are written
 // and rounded by finish_kept's writer and finish.
 template <int kWords>
-inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
-                                                int *decpt) {
+inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf, int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
   if (y.integer >= kPow10u64[kHeadDigits]) return hand_to_exact(v, request, buf, decpt);
