@@ -6,6 +6,7 @@
 
 #include "paths.h"
 #include "value.h"
+#include "wide_digits.h"
 
 namespace efgcvt {
 
@@ -280,8 +281,14 @@ template <class Exit, class... Buffer>
     const Value v = decompose(bits);
     *sign = v.sign;
     if (v.kind == Class::finite) {
-      // The scaled path declines a place that reaches past its digits: that is known first.
-      if (estimated_log10(v) + static_cast<long long>(ndigit) > kScaledMaxReach) {
+      // The scaled path declines a place that reaches past its digits: that is known first. One
+      // place further the head path's try takes results of 19 digits, inline.
+      const long long reach = estimated_log10(v) + static_cast<long long>(ndigit);
+      if (reach > kScaledMaxReach) {
+        if (reach == kHeadMaxReach &&
+            wide_form::head_fcvt_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt) == Outcome::done) {
+          return Exit::done(0);
+        }
         return Exit::fcvt_long(v.m, v.q, ndigit, decpt, given...);
       }
       const Outcome outcome = scaled_try(v, {Function::fcvt, ndigit, len - 1}, buf, decpt);

@@ -207,6 +207,19 @@ inline Outcome head_form(const Value &v, const Request &request, int n, int d, c
   return finish(request, buf, static_cast<std::size_t>(n), tail, d + 1, decpt);
 }
 
+// fcvt's results of 19 digits one place past the short band's reach, the head alone from the
+// 128-bit power, inline in fcvt's routine beside the scaled path's try: a value in the band, or a
+// result of 20 digits, is left to the dispatch.
+inline Outcome head_fcvt_try(const Value &v, const Request &request, char *buf, int *decpt) {
+  const int d = scaled::exact_log10(v);
+  if (static_cast<long long>(d) + 1 + request.ndigit != kHeadDigits) return Outcome::declined;
+  const HeadAndFraction<2> y = head_and_fraction<2>(v, d);
+  const std::uint64_t top = y.fraction[1];
+  if (y.integer >= kPow10u64[kHeadDigits] || top - kHalf < head_band(2, kHeadDigits)) return Outcome::undecided;
+  took(Path::head);
+  return finish_kept(request, y.integer, kHeadDigits, tail_of(top), d + 1, buf, decpt);
+}
+
 // The 192-bit form: fcvt's results of 19 to 52 digits and ecvt's of 39 to 52, and of 19 to 38
 // that the head path hands on (an X a hair below 10^19, which this form hands on too).
 inline Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {

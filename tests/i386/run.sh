@@ -44,8 +44,9 @@ echo "the 32-bit library's code holds no x87 instruction"
 
 # The program's own definitions of the three names, which its calls reach rather than the platform's.
 test_program=$build/fp_environment_test
+defined=$(nm --defined-only "$test_program")  # (not piped into grep -q, whose early exit fails the pipe)
 for name in ecvt fcvt gcvt; do
-  nm --defined-only "$test_program" | grep -qE " T $name\$" ||
+  grep -qE " T $name\$" <<<"$defined" ||
     { echo "the 32-bit test program does not define $name: its calls would not reach the library"; exit 1; }
 done
 
