@@ -165,7 +165,6 @@ const char *path_name(int path) {
     case efgcvt::Path::scaled: return "scaled";
     case efgcvt::Path::head: return "head";
     case efgcvt::Path::wide: return "wide";
-    case efgcvt::Path::wider: return "wider";
     case efgcvt::Path::widest: return "widest";
     case efgcvt::Path::undecided: return "undecided";
     case efgcvt::Path::integer: return "integer";
