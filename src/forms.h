@@ -10,7 +10,7 @@ namespace efgcvt {
 
 // The widest forms' powers are of 64 w bits, kWidestMinWords <= w <= kWidestMaxWords, each for
 // the digit counts n with 10^n < 2^(64 w - 18), where their bound holds (src/wide_digits.cpp).
-constexpr int kWidestMinWords = 5;
+constexpr int kWidestMinWords = 4;
 constexpr int kWidestMaxWords = 10;
 constexpr int widest_max_digits(int words) {
   int n = 0;

@@ -28,8 +28,9 @@ constexpr int near_half_words(int n) {
   return words > 3 ? words : 3;
 }
 static_assert(near_half_words(18) == 3 && near_half_words(31) == 3 && near_half_words(52) == 4 &&
-                  near_half_words(90) == 6 && near_half_words(110) == 7 && near_half_words(187) == 11,
-              "one word more than the narrow form's, the head's to 31 digits, the wide form's, the five-word one's and "
+                  near_half_words(71) == 5 && near_half_words(90) == 6 && near_half_words(110) == 7 &&
+                  near_half_words(187) == 11,
+              "one word more than the narrow form's, the head's to 31 digits, the wide form's, the four-word one's and "
               "the widest ones' at their longest lengths");
 
 }  // namespace efgcvt

@@ -25,7 +25,7 @@ std::atomic<std::uint64_t> mismatches{0};
 std::mutex print_lock;
 
 // Digit counts weighted toward each path's lengths: 1 to 18 (the scaled path), 19 to 52
-// (the head and wide ones), 53 to 91 and 92 to 187 (the widest ones, of five words and more), 188 to 322 and on
+// (the head and wide ones), 53 to 91 and 92 to 187 (the widest ones, of four words and more), 188 to 322 and on
 // to 800 (the exact one, past the 767 digits a double can have); fcvt's toward places that
 // leave at most 18 digits of the value, 19 to 187 of them, 188 to 322, and any place from 0
 // to 1100.

@@ -60,8 +60,8 @@ HEAD_NARROW_MAX_DIGITS = FORM_CONSTANTS["kHeadNarrowMaxDigits"]  # the head's na
 WIDE_MIN_DIGITS, (WIDE_MAX_DIGITS, WIDE_MAX_REACH) = HEAD_MAX_DIGITS + 1, FORM_ROWS["wide"]  # wide ecvt
 WIDEST_MIN_WORDS, WIDEST_MAX_WORDS = FORM_CONSTANTS["kWidestMinWords"], FORM_CONSTANTS["kWidestMaxWords"]
 # fcvt's first reach past the 192-bit form's, d + places = WIDE_MAX_REACH + 1, has WIDE_MAX_DIGITS
-# digits where the estimate d is exact, and the five-word form takes them too: its bound there,
-# 10^52 * 2^(3 - 320) < 2^-144, is far inside its band, so the search of its landings starts at
+# digits where the estimate d is exact, and the four-word form takes them too: its bound there,
+# 10^52 * 2^(3 - 256) < 2^-80, is far inside its band, so the search of its landings starts at
 # the digits that ecvt gives it.
 WIDEST_MIN_DIGITS, (WIDEST_MAX_DIGITS, WIDEST_MAX_REACH) = WIDE_MAX_DIGITS + 1, FORM_ROWS["widest"]
 assert FORM_ROWS["head"][1] == HEAD_DIGITS - 1, "the head path takes fcvt's results of 19 digits alone"
@@ -278,7 +278,7 @@ def head_band_of_code(n):
     return 1 << bits if bits > 0 else 1
 
 
-# The forms of five words and more multiply only the fraction's words that their digits still need:
+# The widest forms multiply only the fraction's words that their digits still need:
 # a pass with L passes to go keeps the top L + 1 of the form's w words (src/wide_digits.h). That
 # lowers what the passes carry, and a band of two units of 2^-64 below half covers it: without the
 # band, a non-tie above half by less than the cut could be read below it.
