@@ -48,7 +48,7 @@ Outcome wide_digits(Value value, Request request, char *buf, int *decpt);
 // widest: kWideMaxDigits + 1 to kWidestMaxDigits digits from powers of 64 w bits, w from
 // widest_words (src/wide_digits.cpp). Past that the exact path takes over: it costs about
 // what a form of 10 words does at 187 digits, and less beyond.
-int widest_words(long long digits);
+int widest_words(long long length);
 Outcome widest_digits(Value value, Request request, char *buf, int *decpt);
 
 // Whether the exact path costs less than a widest form at this length (ecvt's digit count,

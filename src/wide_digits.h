@@ -11,8 +11,7 @@
 #include "near_half.h"
 #include "paths.h"
 
-namespace efgcvt {
-namespace wide_form {
+namespace efgcvt::wide_form {
 
 using scaled::kHalf;
 using scaled::kMaxEstimate;
@@ -144,11 +143,11 @@ inline HeadAndFraction<kWords> head_and_fraction(const Value &v, int d) {
 }
 
 // The tail after a form's n digits, from the top word of its fraction: tail_of's, or, in the
-// form's band [2^63 - below, 2^63 + band), where its digits floor(Y_j) are X_j's but the side of
+// form's band [2^63 - cut, 2^63 + margin), where its digits floor(Y_j) are X_j's but the side of
 // half is in doubt, tail_near_half's (s = n - 1 - d), settled in place: the call is cold, and the
 // routines that hold these forms keep their values across it at no cost to their common path.
-inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t band, std::uint64_t below, int s, int n) {
-  if (top - (kHalf - below) < band + below) return tail_near_half(v.m, v.q, s, near_half_words(n));
+inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t margin, std::uint64_t cut, int s, int n) {
+  if (top - (kHalf - cut) < margin + cut) return tail_near_half(v.m, v.q, s, near_half_words(n));
   return tail_of(top);
 }
 
@@ -256,8 +255,6 @@ inline Outcome wide_form_digits(const Value &v, const Request &request, char *bu
   return finish(request, buf, static_cast<std::size_t>(n), tail, radix_position, decpt);
 }
 
-}  // namespace wide_form
-
-}  // namespace efgcvt
+}  // namespace efgcvt::wide_form
 
 #endif  // EFGCVT_WIDE_DIGITS_H
