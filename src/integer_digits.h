@@ -19,7 +19,7 @@ namespace efgcvt {
 // places, a second product of that low word gives the rest the same way. Rounded as
 // numbers, so that the digits are written once, each part by its own writer: the integer
 // part, whose length varies from value to value, without a branch on it up to eight digits.
-inline Outcome integer_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
+[[gnu::always_inline]] inline Outcome integer_fcvt(const Value &v, const Request &request, char *buf, int *decpt) {
   const int places = request.ndigit;
   const int first_places = places < kBlockDigits ? places : kBlockDigits;
   const int second_places = places - first_places;

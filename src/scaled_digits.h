@@ -291,7 +291,7 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
 // Out of line, the narrow form for any short call, settling a near-tie in place: the calls that
 // the inline try hands on, and those into a short buffer or of no digits. One product, from the
 // 128-bit power, whose fraction is exact where the power is, and one write; rounded by finish.
-inline Outcome scaled_settled(const Value &v, const Request &request, char *buf, int *decpt) {
+[[gnu::always_inline]] inline Outcome scaled_settled(const Value &v, const Request &request, char *buf, int *decpt) {
   const int d = exact_log10(v);
   int count = request.ndigit;  // the digits kept: ecvt's n; fcvt's through its place
   int s = count - 1 - d;       // X = v * 10^s

@@ -114,7 +114,7 @@ struct HeadAndFraction {
 };
 
 template <int kWords>
-inline HeadAndFraction<kWords> head_and_fraction(const Value &v, int d) {
+[[gnu::always_inline]] inline HeadAndFraction<kWords> head_and_fraction(const Value &v, int d) {
   auto c = power_of<kWords>(kHeadDigits - 1 - d);
   // Y = m * c / 2^point_in_product, for the product m * c in [2^(64 w + 51), 2^(64 w + 53)).
   // With Y in [2^59, 2^64) (X in [10^18, 10^19)), point_in_product = log2(m * c / Y) lies in
@@ -146,7 +146,8 @@ inline HeadAndFraction<kWords> head_and_fraction(const Value &v, int d) {
 // form's band [2^63 - cut, 2^63 + margin), where its digits floor(Y_j) are X_j's but the side of
 // half is in doubt, tail_near_half's (s = n - 1 - d), settled in place: the call is cold, and the
 // routines that hold these forms keep their values across it at no cost to their common path.
-inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t margin, std::uint64_t cut, int s, int n) {
+[[gnu::always_inline]] inline Tail tail_from_top(const Value &v, std::uint64_t top, std::uint64_t margin,
+                                                 std::uint64_t cut, int s, int n) {
   if (top - (kHalf - cut) < margin + cut) return tail_near_half(v.m, v.q, s, near_half_words(n));
   return tail_of(top);
 }
@@ -190,7 +191,8 @@ static_assert(head_band(2, kHeadDigits) == narrowed(Band::head_narrow, 2) &&
 // more that follows it where n > 19 (what carries out of the fraction times 10^step), are written
 // and rounded by finish_kept's writer and finish.
 template <int kWords>
-inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf, int *decpt) {
+[[gnu::always_inline]] inline Outcome head_form(const Value &v, const Request &request, int n, int d, char *buf,
+                                                int *decpt) {
   HeadAndFraction<kWords> y = head_and_fraction<kWords>(v, d);
   // 10^19 only for an X a hair below it, within the bound: the exact path says how it rounds.
   if (y.integer >= kPow10u64[kHeadDigits]) return hand_to_exact(v, request, buf, decpt);
@@ -221,7 +223,7 @@ inline Outcome head_fcvt_try(const Value &v, const Request &request, char *buf, 
 
 // The 192-bit form: fcvt's results of 19 to 52 digits and ecvt's of 39 to 52, and of 19 to 38
 // that the head path hands on (an X a hair below 10^19, which this form hands on too).
-inline Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {
+[[gnu::always_inline]] inline Outcome wide_form_digits(const Value &v, const Request &request, char *buf, int *decpt) {
   const int d = scaled::exact_log10_by_branch(v);
   HeadAndFraction<3> y = head_and_fraction<3>(v, d);
   std::uint64_t *fraction = y.fraction;
