@@ -31,12 +31,13 @@ constexpr int kValuesPerShard = 125000;  // a million in all
 class Differential : public testing::TestWithParam<int> {};
 
 #if defined(EFGCVT_COUNT_PATHS)
-// Each path's share of a shard's calls, in percent: the differential is worth as much as
-// the paths it reaches, so a dispatch change that moves calls between paths must show
-// here. Filled from the shares this test prints (all eight shards, default seed); refill
-// after changing the dispatch. The tolerances, max(1.5 points, 15%), allow for any seed
-// but not for one path's calls going to another; undecided, the near-ties that a try handed on
-// (the paths settle them in place), only has to stay rare and present.
+// The share of a shard's calls that reach each path, in percent (each path counts itself as it
+// starts, so a call handed on counts at both): the differential is worth as much as the paths it
+// reaches, so a dispatch change that moves calls between paths must show here. Filled from the
+// shares this test prints (all eight shards, default seed, g++ 12 and clang 16 alike); refill
+// after changing the dispatch. The tolerances, max(1.5 points, 15%), allow for any seed but not
+// for one path's calls going to another; undecided, the near-ties that the inline try handed on
+// and the values that a form handed to the exact path, only has to stay rare and present.
 struct PathShare {
   efgcvt::Path path;
   const char *name;
@@ -47,12 +48,12 @@ constexpr PathShare kPathShares[] = {
     {efgcvt::Path::special, "special", 0.24, 0.1},        // 0.22 to 0.25 over the shards
     {efgcvt::Path::one_word, "one-word", 20.76, 2.0},     // 20.70 to 20.82
     {efgcvt::Path::scaled, "scaled", 42.05, 3.0},         // 41.89 to 42.14
-    {efgcvt::Path::head, "head", 5.90, 1.0},              // 5.82 to 5.95
-    {efgcvt::Path::wide, "wide", 2.10, 0.5},              // 2.06 to 2.13
-    {efgcvt::Path::widest, "widest", 3.02, 0.8},          // 2.93 to 3.11
-    {efgcvt::Path::undecided, "undecided", 0.072, 0.03},  // 0.065 to 0.079
-    {efgcvt::Path::integer, "integer", 9.72, 1.5},        // 9.64 to 9.82
-    {efgcvt::Path::exact, "exact", 16.25, 3.0},           // 16.10 to 16.34
+    {efgcvt::Path::head, "head", 6.07, 1.0},              // 6.01 to 6.11
+    {efgcvt::Path::wide, "wide", 2.02, 0.5},              // 1.98 to 2.05
+    {efgcvt::Path::widest, "widest", 2.48, 0.8},          // 2.42 to 2.54
+    {efgcvt::Path::undecided, "undecided", 0.050, 0.03},  // 0.042 to 0.059
+    {efgcvt::Path::integer, "integer", 9.68, 1.5},        // 9.59 to 9.78
+    {efgcvt::Path::exact, "exact", 16.85, 3.0},           // 16.70 to 17.00
 };
 
 const PathShare *row_of(std::size_t path) {
