@@ -294,14 +294,15 @@ inline bool whole_number(const Value &v, std::uint64_t *whole) {
 [[gnu::always_inline]] inline Outcome scaled_settled(const Value &v, const Request &request, char *buf, int *decpt) {
   const int d = exact_log10(v);
   int count = request.ndigit;  // the digits kept: ecvt's n; fcvt's through its place
-  int s = count - 1 - d;       // X = v * 10^s
+  int s = request.ndigit;      // X = v * 10^s
   if (request.function == Function::fcvt) {
     if (static_cast<long long>(estimated_log10(v)) + request.ndigit > kScaledMaxReach) return Outcome::declined;
     if (static_cast<long long>(d) + 1 + request.ndigit < 0) return zero_form(request, buf, decpt);
     count = d + 1 + request.ndigit;  // 0 for X in [10^-1, 1), at most 19
-    s = request.ndigit;
   } else if (count == 0) {
     return finish_kept(request, 0, 0, Tail::below_half, d + 1, buf, decpt);
+  } else {
+    s = count - 1 - d;  // (for ecvt alone: fcvt's ndigit may be any int)
   }
   const Product y = scale<false>(v, s);
   const Tail tail = narrow_undecided(y.fraction) ? tail_near_half(v.m, v.q, s, near_half_words(count > 0 ? count : 1))
