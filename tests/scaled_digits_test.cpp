@@ -310,8 +310,8 @@ TEST(ScaledDigits, WideTiesAreSettledByTheTieTestAndTheirNeighboursDecided) {
 // and each form's digit limits.
 TEST(ScaledDigits, WideTableEndsAndLengthLimits) {
   for (const double value : {DBL_MAX, DBL_MIN, kMinSubnormal, 1e23, 0x1p-61, 0x1p12, 0.1, 5e-300, 7e300}) {
-    for (const int n : {19, 20, 25, 38, 39,  40,  41,  45,  50,  51,  52,  53,  60,  76,  79,  80, 81,
-                        90, 91, 92, 99, 100, 109, 110, 111, 129, 130, 148, 149, 167, 168, 186, 187}) {
+    for (const int n : {19, 20, 25, 38, 39, 40,  41,  45,  50,  51,  52,  53,  60,  71,  72,  76,  79, 80,
+                        81, 90, 91, 92, 99, 100, 109, 110, 111, 129, 130, 148, 149, 167, 168, 186, 187}) {
       EXPECT_EQ(wide(value, n, Outcome::done), reference_ecvt(value, n)) << n << " digits of " << value;
     }
   }
