@@ -32,7 +32,7 @@ Path route_of(Value v, Request request) {
   const long long length = length_of(v, request);
   const Path path = form_for(is_ecvt, length);
   if (path == Path::one_word) return Path::scaled;  // the inline try's, settled here
-  if (path == Path::head && !is_ecvt && !head_takes_fcvt(v, request)) return Path::wide;
+  if (path == Path::head && !is_ecvt && !head_takes_fcvt(scaled::exact_log10(v), request.ndigit)) return Path::wide;
   if (path <= Path::head) return path;
   if (integer_path_takes(v)) return Path::integer;
   // Past the 192-bit form's lengths here: a length of an int, and no 64-bit division.
@@ -40,11 +40,13 @@ Path route_of(Value v, Request request) {
   return path;
 }
 
-// The path that the dispatch chooses, into a buffer with room for its whole-word writes. Each
-// path answers, or hands the call to the exact path itself (hand_to_exact). One copy, which each
-// caller jumps to.
-[[gnu::noinline]] Outcome follow(Value v, Request request, char *buf, int *decpt) {
-  switch (route_of(v, request)) {
+// One path, by name, into a buffer with room for its whole-word writes. Each path answers, or
+// hands the call to the exact path itself (hand_to_exact).
+inline Outcome run(Path path, Value v, Request request, char *buf, int *decpt) {
+  switch (path) {
+#if defined(EFGCVT_PATH_ENTRY)
+    case Path::one_word: return one_word_digits(v, request, buf, decpt);  // no route's: the inline try alone
+#endif
     case Path::scaled: return settled_short(v, request, buf, decpt);
     case Path::head: return head_digits(v, request, buf, decpt);
     case Path::wide: return wide_digits(v, request, buf, decpt);
@@ -54,13 +56,23 @@ Path route_of(Value v, Request request) {
   }
 }
 
+// The path that the dispatch chooses. One copy, which each caller jumps to.
+[[gnu::noinline]] Outcome follow(Value v, Request request, char *buf, int *decpt) {
+  return run(route_of(v, request), v, request, buf, decpt);
+}
+
 // A call into a buffer too short for the paths' whole-word writes (rare): into one of the
 // dispatch's own, whose result is then copied.
-[[gnu::noinline]] Outcome follow_into_scratch(Value v, Request request, char *buf, int *decpt) {
+template <class Run>
+Outcome through_scratch(char *buf, Run run) {
   char scratch[kPathBuffer];
-  const Outcome outcome = follow(v, request, scratch, decpt);
+  const Outcome outcome = run(scratch);
   if (outcome == Outcome::done || outcome == Outcome::cut) std::memcpy(buf, scratch, std::strlen(scratch) + 1);
   return outcome;
+}
+
+[[gnu::noinline]] Outcome follow_into_scratch(Value v, Request request, char *buf, int *decpt) {
+  return through_scratch(buf, [&](char *out) { return follow(v, request, out, decpt); });
 }
 
 // Every call but the inline short band's.
@@ -110,10 +122,13 @@ int significant(Value v, std::size_t wanted, int *decpt, char *buf, std::size_t 
   return status;
 }
 
-// fcvt's result too long to fit, asked again by the rule (a path that answered cut has already
-// written its digits, and a zero result has become as many zeros as fit).
-[[gnu::noinline]] int fcvt_too_long(Value v, Request request, char *buf, int *decpt) {
-  (void)significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, request.room);
+// fcvt's status for a path's outcome. Too long: asked again by the rule (a path that answered cut
+// has already written its digits, and a zero result has become as many zeros as fit).
+int fcvt_status(Value v, Request request, Outcome outcome, char *buf, int *decpt) {
+  if (outcome == Outcome::done) return 0;
+  if (outcome == Outcome::too_long) {
+    (void)significant(v, static_cast<std::size_t>(significant_instead(request).ndigit), decpt, buf, request.room);
+  }
   return -1;
 }
 
@@ -145,9 +160,7 @@ int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
   } else {
     return non_finite(v, decpt, buf, len - 1);
   }
-  if (outcome == Outcome::done) return 0;
-  if (outcome == Outcome::too_long) return fcvt_too_long(v, request, buf, decpt);
-  return -1;
+  return fcvt_status(v, request, outcome, buf, decpt);
 }
 
 // ecvt of more digits than the short band's, into a buffer that holds them and the paths'
@@ -165,10 +178,7 @@ int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
 int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
   const Value v{m, q, 0, Class::finite};
   const Request request{Function::fcvt, ndigit, len - 1};
-  const Outcome outcome = follow(v, request, buf, decpt);
-  if (outcome == Outcome::done) return 0;
-  if (outcome == Outcome::too_long) return fcvt_too_long(v, request, buf, decpt);
-  return -1;
+  return fcvt_status(v, request, follow(v, request, buf, decpt), buf, decpt);
 }
 
 // A near-tie that the inline try handed on, settled by the scaled path out of line: the value
@@ -181,10 +191,7 @@ int ecvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::
 int fcvt_settle(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
   const Value v{m, q, 0, Class::finite};
   const Request request{Function::fcvt, ndigit, len - 1};
-  const Outcome outcome = settled_short(v, request, buf, decpt);
-  if (outcome == Outcome::done) return 0;
-  if (outcome == Outcome::too_long) return fcvt_too_long(v, request, buf, decpt);
-  return -1;
+  return fcvt_status(v, request, settled_short(v, request, buf, decpt), buf, decpt);
 }
 
 // The buffers whose addresses ecvt and fcvt return: 322 digits and the NUL.
@@ -327,22 +334,10 @@ Outcome convert_with(Path path, Function function, double value, int ndigit, cha
   int n = ndigit;
   if (function == Function::ecvt) n = n < 0 ? 0 : static_cast<std::size_t>(n) > room ? static_cast<int>(room) : n;
   const Request request{function, n, room};
-  char scratch[kPathBuffer];
-  char *out = request.room + 1 >= kPathBuffer ? buf : scratch;
-  Outcome outcome;
-  switch (path) {
-    case Path::one_word: outcome = one_word_digits(v, request, out, decpt); break;
-    case Path::scaled: outcome = settled_short(v, request, out, decpt); break;
-    case Path::head: outcome = head_digits(v, request, out, decpt); break;
-    case Path::wide: outcome = wide_digits(v, request, out, decpt); break;
-    case Path::widest: outcome = widest_digits(v, request, out, decpt); break;
-    case Path::integer: outcome = integer_digits(v, request, out, decpt); break;
-    default: outcome = exact_digits(v, request, out, decpt); break;
+  if (request.room + 1 < kPathBuffer) {
+    return through_scratch(buf, [&](char *out) { return run(path, v, request, out, decpt); });
   }
-  if (out == scratch && (outcome == Outcome::done || outcome == Outcome::cut)) {
-    std::memcpy(buf, scratch, std::strlen(scratch) + 1);
-  }
-  return outcome;
+  return run(path, v, request, buf, decpt);
 }
 
 #endif

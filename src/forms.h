@@ -53,7 +53,6 @@ constexpr int kHeadMaxReach = form_row(Path::head).max_reach;
 constexpr int kWideMaxDigits = form_row(Path::wide).max_digits;
 constexpr int kWideMaxReach = form_row(Path::wide).max_reach;
 constexpr int kWidestMaxDigits = form_row(Path::widest).max_digits;
-constexpr int kWidestMaxReach = form_row(Path::widest).max_reach;
 
 // The head path's power: 128 bits to kHeadNarrowMaxDigits, 192 beyond (src/wide_digits.h).
 constexpr int kHeadNarrowMaxDigits = 31;

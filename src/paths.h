@@ -38,8 +38,9 @@ inline long long length_of(const Value &v, const Request &request) {
 // holds) and at most one word of digits more; and fcvt's results of 19 digits, as ecvt's
 // (src/wide_digits.cpp).
 Outcome head_digits(Value value, Request request, char *buf, int *decpt);
-inline bool head_takes_fcvt(const Value &v, const Request &request) {
-  return static_cast<long long>(scaled::exact_log10(v)) + 1 + request.ndigit == kHeadDigits;
+// Whether fcvt of a value of floor(log10 v) = d to ndigit places has the head's 19 digits.
+constexpr bool head_takes_fcvt(int d, int ndigit) {
+  return static_cast<long long>(d) + 1 + ndigit == kHeadDigits;
 }
 
 // wide: 19 to kWideMaxDigits digits from a 192-bit power, for ecvt and fcvt (src/wide_digits.cpp).

@@ -10,8 +10,9 @@ Outcome head_digits(Value v, Request request, char *buf, int *decpt) {
   if (request.function == Function::fcvt) {
     // fcvt's results of 19 digits, the head alone: their X = v * 10^ndigit is v * 10^(18 - d),
     // ecvt's X at 19 digits, so the same form and band decide them.
-    if (!head_takes_fcvt(v, request)) return Outcome::declined;
-    return head_form<2>(v, request, kHeadDigits, scaled::exact_log10(v), buf, decpt);
+    const int d = scaled::exact_log10(v);
+    if (!head_takes_fcvt(d, request.ndigit)) return Outcome::declined;
+    return head_form<2>(v, request, kHeadDigits, d, buf, decpt);
   }
   const int n = request.ndigit;
   if (n <= kScaledMaxDigits || n > kHeadMaxDigits) return Outcome::declined;

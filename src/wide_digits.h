@@ -213,7 +213,7 @@ template <int kWords>
 // result of 20 digits, is left to the dispatch.
 inline Outcome head_fcvt_try(const Value &v, const Request &request, char *buf, int *decpt) {
   const int d = scaled::exact_log10(v);
-  if (static_cast<long long>(d) + 1 + request.ndigit != kHeadDigits) return Outcome::declined;
+  if (!head_takes_fcvt(d, request.ndigit)) return Outcome::declined;
   const HeadAndFraction<2> y = head_and_fraction<2>(v, d);
   const std::uint64_t top = y.fraction[1];
   if (y.integer >= kPow10u64[kHeadDigits] || top - kHalf < head_band(2, kHeadDigits)) return Outcome::undecided;
