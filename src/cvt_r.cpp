@@ -33,7 +33,7 @@ Path route_of(Value v, Request request) {
   const Path path = form_for(is_ecvt, length);
   if (path == Path::one_word) return Path::scaled;  // the inline try's, settled here
   if (path == Path::head && !is_ecvt && !head_takes_fcvt(scaled::exact_log10(v), request.ndigit)) return Path::wide;
-  if (path <= Path::head) return path;
+  if (path <= Path::head) return path;  // for ecvt whatever the value, as ecvt_head takes it
   if (integer_path_takes(v)) return Path::integer;
   // Past the 192-bit form's lengths here: a length of an int, and no 64-bit division.
   if (path == Path::widest && exact_costs_less(v, static_cast<int>(length))) return Path::exact;
@@ -173,6 +173,17 @@ int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
   return 0;
 }
 
+// The same for ecvt at the head path's lengths, which the dispatch sends to it whatever the value:
+// straight there, with no dispatch.
+static_assert(kHeadMaxDigits < kPathBuffer, "ecvt at the head's lengths fits any buffer that the routines take");
+int ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+  const Value v = decompose(bits);
+  if (v.kind != Class::finite) return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
+  *sign = v.sign;
+  (void)head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);  // done: the digits fit
+  return 0;
+}
+
 // fcvt of a finite value past the short band's reach, into a buffer with room for the paths'
 // whole-word writes: straight to the dispatch, with the value as its two numbers.
 int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
@@ -213,6 +224,10 @@ struct ReturnStatus {
                                          std::size_t len) {
     return efgcvt::ecvt_long(ndigit, decpt, sign, bits, buf, len);
   }
+  [[gnu::noinline]] static int ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
+                                         std::size_t len) {
+    return efgcvt::ecvt_head(ndigit, decpt, sign, bits, buf, len);
+  }
   [[gnu::noinline]] static int fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
     return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
   }
@@ -242,6 +257,10 @@ struct ReturnBuffer {
     (void)efgcvt::ecvt_long(ndigit, decpt, sign, bits, kBuffer, kResultSize);
     return kBuffer;
   }
+  [[gnu::noinline]] static char *ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
+    (void)efgcvt::ecvt_head(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    return kBuffer;
+  }
   [[gnu::noinline]] static char *fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
     (void)fcvt_rest(ndigit, decpt, sign, bits, kBuffer, kResultSize);
     return kBuffer;
@@ -261,8 +280,9 @@ struct ReturnBuffer {
 };
 
 // Each routine holds the short band's common case inline, the scaled path's try into a buffer
-// with room for its whole-word writes, and leaves with anything else: a long ecvt call for the
-// dispatch, a near-tie for the scaled path out of line, the rest for the special values' checks.
+// with room for its whole-word writes, and leaves with anything else: ecvt at the head path's
+// lengths for that path, a longer ecvt call for the dispatch, a near-tie for the scaled path out
+// of line, the rest for the special values' checks.
 template <class Exit, class... Buffer>
 [[gnu::always_inline]] inline auto ecvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                              std::size_t len, Buffer... given) {
@@ -274,6 +294,8 @@ template <class Exit, class... Buffer>
         if (scaled_try(v, {Function::ecvt, ndigit, len - 1}, buf, decpt) == Outcome::done) return Exit::done(0);
         return Exit::ecvt_settle(v.m, v.q, ndigit, decpt, given...);
       }
+    } else if (ndigit <= kHeadMaxDigits) {
+      return Exit::ecvt_head(ndigit, decpt, sign, bits, given...);
     } else if (static_cast<std::size_t>(ndigit) < len) {
       return Exit::ecvt_long(ndigit, decpt, sign, bits, given...);
     }
