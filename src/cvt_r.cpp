@@ -23,10 +23,15 @@ namespace {
   return scaled::scaled_settled(v, request, buf, decpt);
 }
 
+// The integer rule: past the head path's lengths the integer path takes m * 2^q with
+// -60 <= q <= 11, exact and as fast as any other there.
+bool integer_rule(Value v, bool past_head) {
+  return past_head && integer_path_takes(v);
+}
+
 // The dispatch: kForms' row for the call's length, but for three rules of the value: fcvt's
-// results of 20 digits at the head path's reach go to the 192-bit form; past the head path's
-// lengths the integer path takes m * 2^q with -60 <= q <= 11, exact and as fast as any other
-// there; and past the 192-bit form's the exact path takes a value whose expansion is short.
+// results of 20 digits at the head path's reach go to the 192-bit form; the integer rule; and
+// past the 192-bit form's lengths the exact path takes a value whose expansion is short.
 Path route_of(Value v, Request request) {
   const bool is_ecvt = request.function == Function::ecvt;
   const long long length = length_of(v, request);
@@ -34,7 +39,7 @@ Path route_of(Value v, Request request) {
   if (path == Path::one_word) return Path::scaled;  // the inline try's, settled here
   if (path == Path::head && !is_ecvt && !head_takes_fcvt(scaled::exact_log10(v), request.ndigit)) return Path::wide;
   if (path <= Path::head) return path;  // for ecvt whatever the value, as ecvt_head takes it
-  if (integer_path_takes(v)) return Path::integer;
+  if (integer_rule(v, path > Path::head)) return Path::integer;
   // Past the 192-bit form's lengths here: a length of an int, and no 64-bit division.
   if (path == Path::widest && exact_costs_less(v, static_cast<int>(length))) return Path::exact;
   return path;
@@ -59,6 +64,14 @@ inline Outcome run(Path path, Value v, Request request, char *buf, int *decpt) {
 // The path that the dispatch chooses. One copy, which each caller jumps to.
 [[gnu::noinline]] Outcome follow(Value v, Request request, char *buf, int *decpt) {
   return run(route_of(v, request), v, request, buf, decpt);
+}
+
+// The same for fcvt's calls past the short band's reach that its routine leaves for, which it knows
+// to lie past the head path's reach or not: the integer rule first, before the dispatch's choice of
+// a form, since it takes most calls of data in its range (whole numbers, measurements, prices).
+Outcome follow_known(Value v, Request request, bool past_head, char *buf, int *decpt) {
+  if (integer_rule(v, past_head)) return integer_digits(v, request, buf, decpt);
+  return follow(v, request, buf, decpt);
 }
 
 // A call into a buffer too short for the paths' whole-word writes (rare): into one of the
@@ -189,7 +202,8 @@ int ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
 int fcvt_long(std::uint64_t m, int q, int ndigit, int *decpt, char *buf, std::size_t len) {
   const Value v{m, q, 0, Class::finite};
   const Request request{Function::fcvt, ndigit, len - 1};
-  return fcvt_status(v, request, follow(v, request, buf, decpt), buf, decpt);
+  const bool past_head = length_of(v, request) > kHeadMaxReach;
+  return fcvt_status(v, request, follow_known(v, request, past_head, buf, decpt), buf, decpt);
 }
 
 // A near-tie that the inline try handed on, settled by the scaled path out of line: the value
