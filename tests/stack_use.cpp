@@ -227,13 +227,13 @@ volatile sig_atomic_t handled;
 int signal_precision;
 
 void handler(int) {
-  (void)gcvt(from_bits(0x000fffffffffffff), signal_precision, gcvt_text);
+  sink = reinterpret_cast<std::uintptr_t>(gcvt(from_bits(0x000fffffffffffff), signal_precision, gcvt_text));
   handled = 1;
 }
 
 int signal_run(std::size_t size, int precision, bool first) {
   signal_precision = precision;
-  if (!first) (void)gcvt(from_bits(0x000fffffffffffff), precision, gcvt_text);
+  if (!first) sink = reinterpret_cast<std::uintptr_t>(gcvt(from_bits(0x000fffffffffffff), precision, gcvt_text));
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t pages = (size + page - 1) / page;
   // The stack ends at a page's end, so that a guard page lies right below its last byte.

@@ -19,7 +19,10 @@ commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 
 # The build's own figures first, under a line that names the build: tests/readme_figures.sh compares
 # them only for a build like the README's.
-echo "The ${build_type:-unnamed build type} \`libefgcvt.so\` built by $compiler ${version%%.*} on $(uname -m):"
+# Flags of the builder's own (a distribution's hardening, say) change the figures, so they are named.
+extra=$(printf '%s ' "$(cache CMAKE_CXX_FLAGS)" "$(cache CMAKE_SHARED_LINKER_FLAGS)" | xargs)
+[ -z "$extra" ] || extra=" with \`$extra\`"
+echo "The ${build_type:-unnamed build type} \`libefgcvt.so\` built by $compiler ${version%%.*}$extra on $(uname -m):"
 read -r text data bss _ < <(size "$lib" | sed -n 2p)
 echo "- \`size\`: text $(commas "$text") bytes, data $(commas "$data"), bss $(commas "$bss") (the two 323-byte buffers among it)."
 
