@@ -1,5 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* Linked with libefgcvt.a, a program that defines one of the three names itself (OWN_ECVT, OWN_FCVT or OWN_GCVT) gets its own and the library's other two. */
+/* Defines one of the three names itself (OWN_ECVT, OWN_FCVT or OWN_GCVT): linked, it gets its own and the library's
+ * other two. */
 #include <stdio.h>
 #include <string.h>
 
@@ -7,7 +8,12 @@
 
 static char own[] = "the program's own";
 
+#if !defined(OWN_ECVT) && !defined(OWN_FCVT) && !defined(OWN_GCVT)
+#define OWN_ECVT /* as a lint reads the file; tests/link_programs.sh names each in turn */
+#endif
+
 #if defined(OWN_ECVT)
+enum { own_ecvt = 1, own_fcvt = 0, own_gcvt = 0 };
 char *ecvt(double value, int ndigit, int *decpt, int *sign) {
   (void)value;
   (void)ndigit;
@@ -16,6 +22,7 @@ char *ecvt(double value, int ndigit, int *decpt, int *sign) {
   return own;
 }
 #elif defined(OWN_FCVT)
+enum { own_ecvt = 0, own_fcvt = 1, own_gcvt = 0 };
 char *fcvt(double value, int ndigit, int *decpt, int *sign) {
   (void)value;
   (void)ndigit;
@@ -23,15 +30,14 @@ char *fcvt(double value, int ndigit, int *decpt, int *sign) {
   *sign = 0;
   return own;
 }
-#elif defined(OWN_GCVT)
+#else
+enum { own_ecvt = 0, own_fcvt = 0, own_gcvt = 1 };
 char *gcvt(double value, int ndigit, char *buf) {
   (void)value;
   (void)ndigit;
   (void)buf;
   return own;
 }
-#else
-#error "name the function the program defines: OWN_ECVT, OWN_FCVT or OWN_GCVT"
 #endif
 
 int main(void) {
@@ -44,21 +50,9 @@ int main(void) {
     int own;
     const char *library; /* the library's text for the call */
   } cases[] = {
-#if defined(OWN_ECVT)
-      {"ecvt(0.1, 25)", ecvt(0.1, 25, &decpt, &sign), 1, ""},
-#else
-      {"ecvt(0.1, 25)", ecvt(0.1, 25, &decpt, &sign), 0, "1000000000000000055511151"},
-#endif
-#if defined(OWN_FCVT)
-      {"fcvt(0.1, 25)", fcvt(0.1, 25, &decpt, &sign), 1, ""},
-#else
-      {"fcvt(0.1, 25)", fcvt(0.1, 25, &decpt, &sign), 0, "1000000000000000055511151"},
-#endif
-#if defined(OWN_GCVT)
-      {"gcvt(0.1, 17)", gcvt(0.1, 17, text), 1, ""},
-#else
-      {"gcvt(0.1, 17)", gcvt(0.1, 17, text), 0, "0.10000000000000001"},
-#endif
+      {"ecvt(0.1, 25)", ecvt(0.1, 25, &decpt, &sign), own_ecvt, "1000000000000000055511151"},
+      {"fcvt(0.1, 25)", fcvt(0.1, 25, &decpt, &sign), own_fcvt, "1000000000000000055511151"},
+      {"gcvt(0.1, 17)", gcvt(0.1, 17, text), own_gcvt, "0.10000000000000001"},
   };
   int failures = 0;
   size_t i;

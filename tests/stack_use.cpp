@@ -9,7 +9,6 @@
 //                         faults. --first: gcvt's first
 //                         call in the process is the handler's, so its symbols are bound there (unless
 //                         the program was linked with -z now). Run by hand; never by ctest.
-#include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +52,7 @@ volatile std::uintptr_t sink;
 
 // The baseline: a call with the same arguments that uses no stack of its own, so that the entry
 // frames are not counted against the functions.
-[[gnu::noinline]] char *nothing(double, int, int *, int *) {
+[[gnu::noinline]] char *nothing(double /*value*/, int /*ndigit*/, int * /*decpt*/, int * /*sign*/) {
   __asm__("");
   return gcvt_text;
 }
@@ -103,17 +103,16 @@ std::size_t reach(const Job &j) {
   return sizeof stack_area - low;
 }
 
+// The deepest call of those measured, and its depth.
 struct Deepest {
   std::size_t bytes = 0;
   Job job{};
-  void take(const Job &j, std::size_t baseline) {
-    const std::size_t used = reach(j) - baseline;
-    if (used > bytes) {
-      bytes = used;
-      job = j;
-    }
-  }
 };
+
+void take(Deepest &deepest, const Job &j, std::size_t baseline) {
+  const std::size_t used = reach(j) - baseline;
+  if (used > deepest.bytes) deepest = {used, j};
+}
 
 std::size_t rounded_up(std::size_t bytes) {
   return (bytes + 63) / 64 * 64;
@@ -173,21 +172,21 @@ Figures measure() {
                              20,      100,  300,  322, 340, 400, 767, 1074, 1100, INT_MAX};
   std::mt19937_64 rng(20260105);
   for (double v : all) {
-    for (int n : ecvt_digits) f.ecvt.take({Call::ecvt, v, n}, baseline);
-    for (int n : fcvt_places) f.fcvt.take({Call::fcvt, v, n}, baseline);
-    f.ecvt.take({Call::ecvt, v, static_cast<int>(rng() % 340)}, baseline);
-    f.fcvt.take({Call::fcvt, v, static_cast<int>(rng() % 1200) - 100}, baseline);
+    for (int n : ecvt_digits) take(f.ecvt, {Call::ecvt, v, n}, baseline);
+    for (int n : fcvt_places) take(f.fcvt, {Call::fcvt, v, n}, baseline);
+    take(f.ecvt, {Call::ecvt, v, static_cast<int>(rng() % 340)}, baseline);
+    take(f.fcvt, {Call::fcvt, v, static_cast<int>(rng() % 1200) - 100}, baseline);
     f.calls += std::size(ecvt_digits) + std::size(fcvt_places) + 2;
   }
   for (const near_ties::NearTie &t : near_ties::kNearTies) {
     const Call call = t.routine == near_ties::Routine::ecvt ? Call::ecvt : Call::fcvt;
-    (call == Call::ecvt ? f.ecvt : f.fcvt).take({call, from_bits(t.bits), t.ndigit}, baseline);
+    take(call == Call::ecvt ? f.ecvt : f.fcvt, {call, from_bits(t.bits), t.ndigit}, baseline);
     ++f.calls;
   }
   for (std::size_t i = 0; i < all.size(); i += 4) {  // sprintf's work varies little with the value
-    f.gcvt17.take({Call::gcvt, all[i], 17}, baseline);
-    f.gcvt_largest.take({Call::gcvt, all[i], kGcvtLargest}, baseline);
-    f.sprintf_largest.take({Call::sprintf, all[i], kGcvtLargest}, baseline);
+    take(f.gcvt17, {Call::gcvt, all[i], 17}, baseline);
+    take(f.gcvt_largest, {Call::gcvt, all[i], kGcvtLargest}, baseline);
+    take(f.sprintf_largest, {Call::sprintf, all[i], kGcvtLargest}, baseline);
   }
   return f;
 }
@@ -226,7 +225,7 @@ std::size_t signal_stack_size;
 volatile sig_atomic_t handled;
 int signal_precision;
 
-void handler(int) {
+void handler(int /*signal*/) {
   sink = reinterpret_cast<std::uintptr_t>(gcvt(from_bits(0x000fffffffffffff), signal_precision, gcvt_text));
   handled = 1;
 }
@@ -254,7 +253,7 @@ int signal_run(std::size_t size, int precision, bool first) {
   const std::size_t low = first_unpainted(signal_stack, size);
   std::printf("%s gcvt(largest subnormal, %d) in a handler on a %zu-byte alternate stack: %zu bytes used\n",
               first ? "the first" : "a later", precision, size, size - low);
-  return handled ? 0 : 1;
+  return handled != 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -262,7 +261,7 @@ int signal_run(std::size_t size, int precision, bool first) {
 int main(int argc, char **argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--signal") == 0) {
     const bool first = argc == 5 && std::strcmp(argv[4], "--first") == 0;
-    return signal_run(std::strtoul(argv[2], nullptr, 0), std::atoi(argv[3]), first);
+    return signal_run(std::strtoul(argv[2], nullptr, 0), static_cast<int>(std::strtol(argv[3], nullptr, 10)), first);
   }
   const bool figures_only = argc == 2 && std::strcmp(argv[1], "--figures") == 0;
   if (argc > 1 && !figures_only) {
@@ -291,5 +290,5 @@ int main(int argc, char **argv) {
   }
   std::printf("%d passed, %d failed: ecvt and fcvt within %zu bytes of stack\n", 2 - failures, failures,
               kEcvtFcvtBound);
-  return failures != 0;
+  return failures != 0 ? 1 : 0;
 }
