@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The most stack that ecvt, fcvt and gcvt use, found by running each call on a painted stack.
-//   stack_use             checks ecvt's and fcvt's against their bound, and prints every figure
+//   stack_use [--bound]   prints every figure; --bound: and fails where ecvt or fcvt pass the bound
+//                         that an optimised build keeps (an unoptimised one takes far more)
 //   stack_use --figures   prints the figures alone, as tools/library_figures.sh shows them
 //   stack_use --signal SIZE PRECISION [--first]
 //                         calls gcvt at PRECISION on the largest subnormal (767 digits) in a signal
 //                         handler on an alternate stack of SIZE bytes with a guard page below, and
 //                         prints how much of it the signal and the handler used; a stack too small
-//                         faults. --first: gcvt's first
-//                         call in the process is the handler's, so its symbols are bound there (unless
-//                         the program was linked with -z now). Run by hand; never by ctest.
+//                         faults. --first: gcvt's first call in the process is the handler's, so its
+//                         symbols are bound there (unless the program was linked with -z now). Run by
+//                         hand; never by ctest.
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -264,8 +265,9 @@ int main(int argc, char **argv) {
     return signal_run(std::strtoul(argv[2], nullptr, 0), static_cast<int>(std::strtol(argv[3], nullptr, 10)), first);
   }
   const bool figures_only = argc == 2 && std::strcmp(argv[1], "--figures") == 0;
-  if (argc > 1 && !figures_only) {
-    std::fprintf(stderr, "usage: stack_use [--figures | --signal SIZE PRECISION [--first]]\n");
+  const bool bound = argc == 2 && std::strcmp(argv[1], "--bound") == 0;
+  if (argc > 1 && !figures_only && !bound) {
+    std::fprintf(stderr, "usage: stack_use [--bound | --figures | --signal SIZE PRECISION [--first]]\n");
     return 2;
   }
   const Figures f = measure();
@@ -280,6 +282,10 @@ int main(int argc, char **argv) {
   describe("gcvt at its largest", f.gcvt_largest);
   describe("sprintf as gcvt calls it there", f.sprintf_largest);
   print_figures(f);
+  if (!bound) {
+    std::printf("no bound checked: an unoptimised build's frames are not the library's as it ships (--bound)\n");
+    return 0;
+  }
   int failures = 0;
   for (const Deepest *d : {&f.ecvt, &f.fcvt}) {
     if (d->bytes > kEcvtFcvtBound) {
