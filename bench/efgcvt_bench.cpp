@@ -254,6 +254,10 @@ int main(int argc, char **argv) {
   benchmark::AddCustomContext("compiler", "g++ " __VERSION__);
 #endif
   benchmark::AddCustomContext("build_type", EFGCVT_BUILD_TYPE);
+  // Printed just above the warning that Debian's Google Benchmark gives of its own build.
+  benchmark::AddCustomContext("benchmark_library",
+                              "a \"Library was built as DEBUG\" warning is about Google Benchmark's own build, not the "
+                              "timed code, which is built as build_type says");
   benchmark::AddCustomContext("cxx_flags", EFGCVT_CXX_FLAGS);
   benchmark::AddCustomContext("values_per_set", std::to_string(kValues));
   benchmark::Initialize(&argc, argv);

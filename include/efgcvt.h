@@ -3,6 +3,14 @@
 #ifndef EFGCVT_H
 #define EFGCVT_H
 
+/* The library's version, for a program's #if: EFGCVT_VERSION is major * 10000 + minor * 100 +
+   patch, 10000 for 1.0.0. The shared library's SONAME, libefgcvt.so.MAJOR, changes with the
+   major number alone. tests/version_macros.c holds these to the build's project version. */
+#define EFGCVT_VERSION_MAJOR 1
+#define EFGCVT_VERSION_MINOR 0
+#define EFGCVT_VERSION_PATCH 0
+#define EFGCVT_VERSION (EFGCVT_VERSION_MAJOR * 10000 + EFGCVT_VERSION_MINOR * 100 + EFGCVT_VERSION_PATCH)
+
 /* The platform's <stdlib.h> may declare these three names too, and in C++ every
    declaration of a function must agree on its exception specification. Platforms differ:
    some mark their declarations non-throwing through a macro of their own, __THROW

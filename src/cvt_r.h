@@ -15,7 +15,9 @@ namespace efgcvt {
 // return 0, or -1 when buf is null or len is 0 (nothing written, decpt 0) or the whole
 // result needs more than len - 1 characters. Then ecvt gives len - 1 significant digits;
 // fcvt gives what ecvt gives for len - 1 digits, or len - 1 zeros with decpt 1 when its
-// result is zero; "inf" and "nan" are cut to len - 1 characters.
+// result is zero and len is at least 2. At len 1 no zero fits, so a zero result too is
+// ecvt's for no digits: "", with decpt the position of the value's own first digit
+// (1 for a zero value). "inf" and "nan" are cut to len - 1 characters.
 
 // ndigit significant digits of value, rounded half to even.
 int ecvt_r(double value, int ndigit, int *decpt, int *sign, char *buf, std::size_t len) noexcept;

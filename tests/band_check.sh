@@ -23,7 +23,7 @@ read -r -a bands <<<"$(sed -n 's/^enum class Band : unsigned char { \(.*\) };$/\
 # Each build gets an even share of the cores; the tool takes them all while it runs, alongside.
 jobs=$(($(nproc) / ${#bands[@]} + 1))
 
-python3 "$source_dir/tools/near_ties.py" --check >"$root/near_ties.log" 2>&1 &
+python3 -B "$source_dir/tools/near_ties.py" --check >"$root/near_ties.log" 2>&1 &
 tool=$!
 
 build_and_test() {

@@ -246,6 +246,11 @@ TEST(FcvtR, WhatDoesNotFitIsRoundedToTheBuffer) {
       {1.0, INT_MAX, then_zeros("1", 321), 1, 0, -1, 323},
       {1e308, 14, then_zeros(kExact1e308, 13), 309, 0, -1, 323},
       {123.456, 2, "", 3, 0, -1, 1},
+      // A zero result at len 1, where not even one zero fits: ecvt's for no digits, at the
+      // value's own first digit, not the zero form's decpt 1.
+      {1e-300, 5, "", -299, 0, -1, 1},
+      {0.004, 1, "", -2, 0, -1, 1},
+      {0.0, 5, "", 1, 0, -1, 1},
   };
   expect_cases(efgcvt::fcvt_r, cases);
 }

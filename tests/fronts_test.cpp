@@ -39,9 +39,9 @@ TEST(Fronts, OneFunctionLeavesTheOthersResultAlone) {
   const char *const e = ecvt(123.456, 5, &decpt, &sign);
   const char *const f = fcvt(123.456, 2, &decpt, &sign);
   EXPECT_STREQ(e, "12346");
-  for (int i = 0; i < 3; ++i) (void)fcvt(0.1, 300, &decpt, &sign);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(fcvt(0.1, 300, &decpt, &sign), e);
   EXPECT_STREQ(e, "12346");
-  for (int i = 0; i < 3; ++i) (void)ecvt(0.1, 322, &decpt, &sign);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(ecvt(0.1, 322, &decpt, &sign), f);
   EXPECT_EQ(f, "1000000000000000055511151231257827021181583404541015625" + std::string(245, '0'));
 }
 

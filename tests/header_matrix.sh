@@ -32,7 +32,7 @@ for macro in "" -D_GNU_SOURCE -D_DEFAULT_SOURCE; do
     done
   done
   for std in c++17 c++20; do
-    for source in efgcvt.cpp cvt_r.cpp; do
+    for source in ecvt.cpp fcvt.cpp gcvt.cpp cvt_r.cpp; do
       try "$cxx" -std=$std "${flags[@]}" $macro -I"$top/src" -c "$top/src/$source"
     done
   done

@@ -120,6 +120,10 @@ void operator delete[](void *p, std::size_t /*size*/) noexcept {
 
 namespace {
 
+// Where the results go: a platform's declarations may mark them not to be ignored (as under
+// _FORTIFY_SOURCE), which a cast to void does not silence.
+const char *volatile result;
+
 // Calls all three functions and returns how many allocations they made.
 long allocations_in(double value, int ndigit) {
   static char text[1100];
@@ -127,9 +131,9 @@ long allocations_in(double value, int ndigit) {
   int sign = 0;
   counting = true;
   allocations = 0;
-  (void)ecvt(value, ndigit, &decpt, &sign);
-  (void)fcvt(value, ndigit, &decpt, &sign);
-  (void)gcvt(value, ndigit, text);  // at any ndigit: sprintf is asked for 767 digits at most
+  result = ecvt(value, ndigit, &decpt, &sign);
+  result = fcvt(value, ndigit, &decpt, &sign);
+  result = gcvt(value, ndigit, text);  // at any ndigit: sprintf is asked for 767 digits at most
   counting = false;
   return allocations;
 }

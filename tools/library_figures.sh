@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Prints the README's figures for a build of the library: its size, and the bytes of each table.
+# Prints the README's figures for a build of the library: its size, what it needs, its stack, and the bytes of each table.
 # usage: library_figures.sh BUILD-DIR   (the README shows a Release build's, tests/readme_figures.sh compares)
 set -euo pipefail
 build=$1
@@ -17,10 +17,43 @@ version=$(compiler_fact CMAKE_CXX_COMPILER_VERSION)
 build_type=$(cache CMAKE_BUILD_TYPE)
 commas() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 
+# The build's own figures first, under a line that names the build: tests/readme_figures.sh compares
+# them only for a build like the README's.
+# Flags of the builder's own (a distribution's hardening, say) change the figures, so they are named.
+extra=$(printf '%s ' "$(cache CMAKE_CXX_FLAGS)" "$(cache CMAKE_SHARED_LINKER_FLAGS)" | xargs)
+[ -z "$extra" ] || extra=" with \`$extra\`"
+echo "The ${build_type:-unnamed build type} \`libefgcvt.so\` built by $compiler ${version%%.*}$extra on $(uname -m):"
 read -r text data bss _ < <(size "$lib" | sed -n 2p)
-echo "\`size\` of the ${build_type:-unnamed build type} \`libefgcvt.so\` built by $compiler ${version%%.*} on $(uname -m):" \
-  "text $(commas "$text") bytes, data $(commas "$data"), bss $(commas "$bss") (the two 323-byte buffers among it)."
-echo "Its tables, in that text (\`nm -S -C\`, their \`r\` symbols):"
+echo "- \`size\`: text $(commas "$text") bytes, data $(commas "$data"), bss $(commas "$bss") (the two 323-byte buffers among it)."
+
+# What it calls in the C library: its undefined symbols, less the weak references that the start-up
+# code of every shared library holds (and that need no definition). Which ones the compiler emits differs.
+needs=$(nm -D --undefined-only "$lib" | awk '$1 == "U" { sub(/@.*/, "", $2); print $2 }' | sort -u)
+listed() { sed 's/.*/`&`/' | paste -sd, | sed 's/,\([^,]*\)$/ and \1/; s/,/, /g'; }
+echo "- it calls $(listed <<<"$needs") from the C library and nothing else (\`nm -D --undefined-only\`, less weak symbols)."
+
+# Linked statically, what each function brings: its own object, and the digit engine for ecvt and fcvt.
+archive=$build/libefgcvt.a
+if [ -f "$archive" ]; then
+  member_text() { size "$archive" | awk -v m="$1" '$6 == m { t += $1 } END { print t + 0 }'; }
+  engine=$(size "$archive" | awk 'NR > 1 && $6 !~ /^[efg]cvt\.cpp\.o$/ { t += $1 } END { print t + 0 }')
+  e=$(member_text ecvt.cpp.o) f=$(member_text fcvt.cpp.o)
+  fronts="$(commas "$e") and $(commas "$f") bytes"
+  [ "$e" != "$f" ] || fronts="$(commas "$e") bytes each"
+  echo "- linked statically, a program calling \`gcvt\` alone takes $(commas "$(member_text gcvt.cpp.o)") bytes of" \
+    "\`libefgcvt.a\` (its object's text); \`ecvt\` and \`fcvt\` take $fronts and the digit engine's" \
+    "$(commas "$engine"), which they share."
+fi
+
+# The stack that each function uses at its deepest, as the test program measures it.
+if [ -x "$build/tests/stack_use" ]; then
+  "$build/tests/stack_use" --figures
+else
+  echo "- stack: measured by tests/stack_use, in a build configured with -DEFGCVT_TESTS=ON."
+fi
+
+echo
+echo "Its tables, in the text above (\`nm -S -C\`, their \`r\` symbols):"
 echo
 echo "| table | symbol | bytes |"
 echo "|---|---|---:|"

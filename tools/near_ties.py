@@ -45,6 +45,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 TARGET = ROOT / "tests" / "near_ties.h"
+# The modules below are imported from the source tree, which a run (ctest's among them) must leave as it
+# found it: no __pycache__ beside them.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(ROOT / "tools"))
 from pow10_table import K_MAX, WIDE_K_MIN, entry, long_power  # noqa: E402  the powers as the code makes them
 from forms import dispatch_table, widest_max_digits  # noqa: E402  src/forms.h's rows

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
-// ecvt, fcvt and gcvt: the exported fronts over the digit routines and sprintf.
-#include "efgcvt.h"
-
+// gcvt: the exported front over sprintf, apart from the digit routines, which it never calls.
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "cvt_r.h"
+#include "fronts.h"
 #include "value.h"
-
-// The library is built with hidden visibility; these three are its whole interface.
-#define EFGCVT_EXPORT __attribute__((visibility("default")))
 
 namespace {
 
@@ -69,14 +64,6 @@ constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
 }  // namespace
 
 extern "C" {
-
-EFGCVT_EXPORT char *ecvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  return efgcvt::ecvt_result(ndigit, decpt, sign, efgcvt::bits_of(value));
-}
-
-EFGCVT_EXPORT char *fcvt(double value, int ndigit, int *decpt, int *sign) EFGCVT_NOTHROW {
-  return efgcvt::fcvt_result(ndigit, decpt, sign, efgcvt::bits_of(value));
-}
 
 EFGCVT_EXPORT char *gcvt(double value, int ndigit, char *buf) EFGCVT_NOTHROW {
   // A negative count means sprintf's default of six, so it goes through as it is.
