@@ -23,12 +23,10 @@ END = "<!-- end of speed table -->"
 # The cases shown, a few of each band and kind of input, as bench/efgcvt_bench.cpp names them, and
 # what each is; the input sets are bench/inputs.h's, which the README describes.
 CASES = [
-    ("ecvt/6/bits", "`ecvt`, 6 digits, random bits"),
     ("ecvt/17/bits", "`ecvt`, 17 digits, random bits"),
     ("fcvt/2/prices", "`fcvt`, 2 places, prices"),
     ("ecvt/25/bits", "`ecvt`, 25 digits, random bits"),
     ("fcvt/17/uniform", "`fcvt`, 17 places, uniform"),
-    ("length/ecvt/60/bits", "`ecvt`, 60 digits, random bits"),
     ("length/ecvt/322/bits", "`ecvt`, 322 digits, random bits"),
     ("length/fcvt/1100/near1", "`fcvt`, 1100 places, near 1"),
     ("single/ecvt/322/max_subnormal", "`ecvt`, 322 digits, the largest subnormal"),
