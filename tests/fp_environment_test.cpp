@@ -239,6 +239,34 @@ TEST(FloatingPointEnvironment, EveryRoundingMode) {
   for (const auto &m : modes) expect_same_in(m.name, [&] { std::fesetround(m.mode); });
 }
 
+// Short of 767 digits gcvt's text is sprintf's, which may round in the caller's mode: ties and
+// values just off them, where a mode that sprintf follows changes the last digit.
+TEST(FloatingPointEnvironment, GcvtRoundsAsSprintfInEveryMode) {
+  const std::uint64_t values[] = {
+      0x3ff8000000000000,  // 1.5
+      0x4004000000000000,  // 2.5
+      0xbfc3333333333333,  // -0.15
+      0x3fb999999999999a,  // 0.1
+      0x44b52d02c7e14af6,  // 1e23
+  };
+  const int precisions[] = {0, 1, 2, 6, 17};
+  const int modes[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST};
+  for (const int mode : modes) {
+    for (const std::uint64_t bits : values) {
+      for (const int precision : precisions) {
+        char want[64];
+        char got[64];
+        std::fesetround(mode);
+        std::snprintf(want, sizeof want, "%.*g", precision, from_bits(bits));
+        gcvt(from_bits(bits), precision, got);
+        std::fesetround(FE_TONEAREST);
+        EXPECT_STREQ(got, want) << "mode " << mode << ", bits 0x" << std::hex << bits << std::dec << ", precision "
+                                << precision;
+      }
+    }
+  }
+}
+
 TEST(FloatingPointEnvironment, TrapsOnInvalidDivideByZeroOverflowAndUnderflow) {
 #if defined(EFGCVT_HAVE_FEENABLEEXCEPT)
   expect_same_in("traps on", [] { feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW); });

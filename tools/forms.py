@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The dispatch table of src/forms.h as its readers need it: its rows for tools/near_ties.py, and
-as the table that README.md and docs/design.md show, between the lines
+as the table that docs/design.md shows, between the lines
     <!-- dispatch table: written by tools/forms.py -->  and  <!-- end of dispatch table -->.
 
     python3 tools/forms.py               prints the table
