@@ -139,9 +139,13 @@ long allocations_in(double value, int ndigit) {
 }
 
 TEST(NoAllocation, TheCountingWorks) {
+  // Called through a pointer the compiler cannot see through: a direct call it may take for the
+  // allocator it knows, which touches none of this file's variables, and move the counting's
+  // stores past it (clang 14 -O2 did, and counted none).
+  void *(*volatile allocate)(std::size_t) = malloc;
   counting = true;
   allocations = 0;
-  void *volatile p = malloc(16);
+  void *volatile p = allocate(16);
   counting = false;
   free(p);
   EXPECT_EQ(allocations, 1);
