@@ -191,22 +191,23 @@ class Expansion {
                                      (small.hi >> 1) >> (63 - shift)};
     const std::uint64_t *entry = kPow5.words + kPow5.first[k / kPow5Step];
     const int entry_size = kPow5.first[k / kPow5Step + 1] - kPow5.first[k / kPow5Step];
-    // Each row adds into the three words that the one before it left, and sets the word
-    // above: only the first three need clearing (a string store clearing all of them costs
-    // more than the product of a short entry). words_ = A << shift: the fraction in
-    // words_[0 .. size_), the integer part, below 2^61, in words_[size_].
-    words_[0] = 0;
-    words_[1] = 0;
-    words_[2] = 0;
+    // Row i adds entry[i] times the three into words i to i + 2 and sets word i + 3, after which
+    // word i is final: the three words still open are held in registers from row to row, and
+    // each row stores one. Each sum stays below 2^128: (2^64 - 1)^2 plus two words. words_ =
+    // A << shift: the fraction in words_[0 .. size_), the integer part, below 2^61, in words_[size_].
+    std::uint64_t open[3] = {0, 0, 0};
     for (int i = 0; i < entry_size; ++i) {
-      std::uint64_t carry = 0;
-      for (int h = 0; h < 3; ++h) {
-        const Uint128 p = add(add(multiply(entry[i], lifted[h]), words_[i + h]), carry);
-        words_[i + h] = p.lo;
-        carry = p.hi;
-      }
-      words_[i + 3] = carry;
+      const Uint128 p0 = add(multiply(entry[i], lifted[0]), open[0]);
+      const Uint128 p1 = add(add(multiply(entry[i], lifted[1]), open[1]), p0.hi);
+      const Uint128 p2 = add(add(multiply(entry[i], lifted[2]), open[2]), p1.hi);
+      words_[i] = p0.lo;
+      open[0] = p1.lo;
+      open[1] = p2.lo;
+      open[2] = p2.hi;
     }
+    words_[entry_size] = open[0];
+    words_[entry_size + 1] = open[1];
+    words_[entry_size + 2] = open[2];
     EFGCVT_HOLDS(size_ + 1 <= entry_size + 3 && entry_size + 3 <= kMaxWords);
     const std::uint64_t integer = words_[size_];
     low_ = 0;
