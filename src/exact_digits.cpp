@@ -123,7 +123,7 @@ class Expansion {
 
   std::uint64_t next_word() {
     if (!fraction_) return next_ >= low_ ? words_[next_--] : 0;
-    const std::uint64_t carry = multiply_words(words_ + low_, size_ - low_, kBlock);
+    const std::uint64_t carry = multiply_words_in_pairs(words_ + low_, size_ - low_, kBlock);
     // Times 10^19 = 2^19 * 5^19 clears 19 more low bits: the fraction's lowest word moves up.
     while (low_ < size_ && words_[low_] == 0) ++low_;
     return carry;

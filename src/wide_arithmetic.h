@@ -197,6 +197,21 @@ constexpr std::uint64_t multiply_words(std::uint64_t *words, int count, std::uin
   return products.carry();
 }
 
+// The same, two words a step, for the exact path's passes over a fraction of up to 18 words: the
+// loop's own instructions halved, which makes clang's code faster and g++'s no slower. (Not in the
+// widest forms, whose counts the compilers know to be at most 10: there g++ -O3 peeled it into
+// slower code.)
+constexpr std::uint64_t multiply_words_in_pairs(std::uint64_t *words, int count, std::uint64_t factor) {
+  WordProducts products(factor);
+  int i = 0;
+  if ((count & 1) != 0) words[i++] = products.next(words[0]);
+  for (; i < count; i += 2) {
+    words[i] = products.next(words[i]);
+    words[i + 1] = products.next(words[i + 1]);
+  }
+  return products.carry();
+}
+
 }  // namespace efgcvt
 
 #endif  // EFGCVT_WIDE_ARITHMETIC_H
