@@ -258,8 +258,9 @@ TEST(FloatingPointEnvironment, GcvtRoundsAsSprintfInEveryMode) {
         char got[64];
         std::fesetround(mode);
         std::snprintf(want, sizeof want, "%.*g", precision, from_bits(bits));
-        gcvt(from_bits(bits), precision, got);
+        const char *const written = gcvt(from_bits(bits), precision, got);
         std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(written, got);
         EXPECT_STREQ(got, want) << "mode " << mode << ", bits 0x" << std::hex << bits << std::dec << ", precision "
                                 << precision;
       }
