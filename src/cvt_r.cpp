@@ -321,7 +321,12 @@ template <class Exit, class... Buffer>
 [[gnu::always_inline]] inline auto fcvt_into(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                              std::size_t len, Buffer... given) {
   if (len >= kPathBuffer && buf != nullptr) {
-    const Value v = decompose(bits);
+    // Filled in place: as decompose's result, a struct returned in two registers, clang carried q,
+    // the sign and the class packed in one and took them apart at each use. (In ecvt's routine
+    // the same made g++ save its registers before the tests of ndigit, so ecvt_into keeps
+    // decompose.)
+    Value v{};
+    decompose_into(bits, v);
     *sign = v.sign;
     if (v.kind == Class::finite) {
       // The scaled path declines a place that reaches past its digits: that is known first. One

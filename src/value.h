@@ -37,22 +37,30 @@ struct Value {
   Class kind;
 };
 
-inline Value decompose(std::uint64_t bits) {
+inline void decompose_into(std::uint64_t bits, Value &value) {
   const std::uint64_t magnitude = bits & ~kSignBit;
-  Value value{0, 0, static_cast<unsigned char>(bits >> 63), Class::finite};
   const auto biased = static_cast<int>(magnitude >> 52);
   const std::uint64_t fraction = magnitude & kFractionMask;
+  std::uint64_t m = 0;
+  std::int32_t q = 0;
+  Class kind = Class::finite;
   if (magnitude - 1 >= kInfinityBits - 1) {  // zero wraps around to the top
-    value.kind = magnitude == 0 ? Class::zero : fraction == 0 ? Class::infinite : Class::nan;
+    kind = magnitude == 0 ? Class::zero : fraction == 0 ? Class::infinite : Class::nan;
   } else if (__builtin_expect(static_cast<long>(biased != 0), 1) != 0) {
     // Marked as expected: else g++ laid subnormals out in fcvt's line, and normal values two jumps off.
-    value.m = fraction | (std::uint64_t{1} << 52);
-    value.q = biased - 1075;
+    m = fraction | (std::uint64_t{1} << 52);
+    q = biased - 1075;
   } else {
     const int shift = __builtin_clzll(fraction) - 11;
-    value.m = fraction << shift;
-    value.q = -1074 - shift;
+    m = fraction << shift;
+    q = -1074 - shift;
   }
+  value = {m, q, static_cast<unsigned char>(bits >> 63), kind};
+}
+
+inline Value decompose(std::uint64_t bits) {
+  Value value{};
+  decompose_into(bits, value);
   return value;
 }
 
