@@ -177,23 +177,16 @@ int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
 }
 
 // ecvt of more digits than the short band's, into a buffer that holds them and the paths'
-// whole-word writes: straight to the dispatch, with none of the rest's other checks.
-int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
-  const Value v = decompose(bits);
-  if (v.kind != Class::finite) return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
-  *sign = v.sign;
-  (void)follow(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);  // done: the digits fit
-  return 0;
-}
-
-// The same for ecvt at the head path's lengths, which the dispatch sends to it whatever the value:
-// straight there, with no dispatch.
+// whole-word writes: straight to kPath, with none of the rest's other checks. kPath is the
+// dispatch, or for ecvt at the head path's lengths, which the dispatch sends to it whatever the
+// value, the head path itself.
 static_assert(kHeadMaxDigits < kPathBuffer, "ecvt at the head's lengths fits any buffer that the routines take");
-int ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
+template <Outcome (*kPath)(Value, Request, char *, int *)>
+int ecvt_straight(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   const Value v = decompose(bits);
   if (v.kind != Class::finite) return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
   *sign = v.sign;
-  (void)head_digits(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);  // done: the digits fit
+  (void)kPath(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);  // done: the digits fit
   return 0;
 }
 
@@ -236,11 +229,11 @@ struct ReturnStatus {
   }
   [[gnu::noinline]] static int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                          std::size_t len) {
-    return efgcvt::ecvt_long(ndigit, decpt, sign, bits, buf, len);
+    return ecvt_straight<follow>(ndigit, decpt, sign, bits, buf, len);
   }
   [[gnu::noinline]] static int ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                          std::size_t len) {
-    return efgcvt::ecvt_head(ndigit, decpt, sign, bits, buf, len);
+    return ecvt_straight<head_digits>(ndigit, decpt, sign, bits, buf, len);
   }
   [[gnu::noinline]] static int fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
     return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
@@ -268,11 +261,11 @@ struct ReturnBuffer {
     return kBuffer;
   }
   [[gnu::noinline]] static char *ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
-    (void)efgcvt::ecvt_long(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    (void)ecvt_straight<follow>(ndigit, decpt, sign, bits, kBuffer, kResultSize);
     return kBuffer;
   }
   [[gnu::noinline]] static char *ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
-    (void)efgcvt::ecvt_head(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    (void)ecvt_straight<head_digits>(ndigit, decpt, sign, bits, kBuffer, kResultSize);
     return kBuffer;
   }
   [[gnu::noinline]] static char *fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
