@@ -177,16 +177,21 @@ int fcvt_rest(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, 
 }
 
 // ecvt of more digits than the short band's, into a buffer that holds them and the paths'
-// whole-word writes: straight to kPath, with none of the rest's other checks. kPath is the
-// dispatch, or for ecvt at the head path's lengths, which the dispatch sends to it whatever the
-// value, the head path itself.
+// whole-word writes: straight to the dispatch, with none of the rest's other checks; or, for ecvt
+// at the head path's lengths (kHead), which the dispatch sends to it whatever the value, straight
+// to the head path.
 static_assert(kHeadMaxDigits < kPathBuffer, "ecvt at the head's lengths fits any buffer that the routines take");
-template <Outcome (*kPath)(Value, Request, char *, int *)>
+template <bool kHead>
 int ecvt_straight(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
   const Value v = decompose(bits);
   if (v.kind != Class::finite) return ecvt_rest(ndigit, decpt, sign, bits, buf, len);
   *sign = v.sign;
-  (void)kPath(v, {Function::ecvt, ndigit, len - 1}, buf, decpt);  // done: the digits fit
+  const Request request{Function::ecvt, ndigit, len - 1};
+  if constexpr (kHead) {
+    (void)head_digits(v, request, buf, decpt);  // done: the digits fit
+  } else {
+    (void)follow(v, request, buf, decpt);
+  }
   return 0;
 }
 
@@ -229,11 +234,11 @@ struct ReturnStatus {
   }
   [[gnu::noinline]] static int ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                          std::size_t len) {
-    return ecvt_straight<follow>(ndigit, decpt, sign, bits, buf, len);
+    return ecvt_straight<false>(ndigit, decpt, sign, bits, buf, len);
   }
   [[gnu::noinline]] static int ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf,
                                          std::size_t len) {
-    return ecvt_straight<head_digits>(ndigit, decpt, sign, bits, buf, len);
+    return ecvt_straight<true>(ndigit, decpt, sign, bits, buf, len);
   }
   [[gnu::noinline]] static int fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits, char *buf, std::size_t len) {
     return fcvt_rest(ndigit, decpt, sign, bits, buf, len);
@@ -261,11 +266,11 @@ struct ReturnBuffer {
     return kBuffer;
   }
   [[gnu::noinline]] static char *ecvt_long(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
-    (void)ecvt_straight<follow>(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    (void)ecvt_straight<false>(ndigit, decpt, sign, bits, kBuffer, kResultSize);
     return kBuffer;
   }
   [[gnu::noinline]] static char *ecvt_head(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
-    (void)ecvt_straight<head_digits>(ndigit, decpt, sign, bits, kBuffer, kResultSize);
+    (void)ecvt_straight<true>(ndigit, decpt, sign, bits, kBuffer, kResultSize);
     return kBuffer;
   }
   [[gnu::noinline]] static char *fcvt(int ndigit, int *decpt, int *sign, std::uint64_t bits) {
